@@ -1,0 +1,102 @@
+#pragma once
+// The application object: the forms, the message loop and the application-level error handler.
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class TApplication {
+  public:
+    // Needs a QApplication to exist already. Sets Application.
+    TApplication();
+    // Destroys the forms (last created first), then clears Application.
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Full path of the running executable.
+    std::string ExeName() const;
+    // The executable's file name without folder, cut at its first ".", every character after the first
+    // in lower case: "QUORVA.exe" -> "Quorva", "quorva" -> "quorva".
+    QString Title() const { return title_; }
+
+    bool MainFormOnTaskBar = false;
+
+    void Initialize() {}
+
+    // Allocates a T (a QWidget with `void Construct()`), stores it in `reference`, then constructs it.
+    // If Construct throws, `reference` is cleared, the form destroyed and the error passed on.
+    // The first form created becomes the main form. The application owns its forms.
+    template <class T> void CreateForm(T*& reference);
+
+    // Shows the main form and runs the message loop until Terminate; returns 0.
+    int Run();
+    // Ends the message loop (every nested loop too); Run returns at once if not yet running.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    QWidget* MainForm() const { return mainForm_; }
+
+    // The application-level handler: every error that escapes a handler. Appends a report to
+    // BugReportPath(), then shows the error dialog (Continue, Restart, Close). While the dialog is open,
+    // further errors are only appended to the report file. Never throws.
+    void HandleException(const std::exception& error) noexcept;
+    // For catch (...).
+    void HandleUnknownException() noexcept;
+    // True while the error dialog (or the test recorder) is handling an error.
+    bool ErrorDialogOpen() const { return errorDialogOpen_; }
+
+    // Tests replace the dialog by a recorder; the report file is still appended.
+    using ErrorRecorder = std::function<void(const std::string& className, const std::string& message)>;
+    void SetErrorRecorderForTesting(ErrorRecorder recorder) { errorRecorder_ = std::move(recorder); }
+
+    // "bugreport.txt" beside the executable.
+    std::string BugReportPath() const;
+
+  private:
+    void Report(const std::string& className, const std::string& message) noexcept;
+    void AdoptForm(QWidget* form);
+
+    QString title_;
+    QPointer<QWidget> mainForm_;
+    std::vector<QPointer<QWidget>> forms_;
+    bool terminated_ = false;
+    bool errorDialogOpen_ = false;
+    ErrorRecorder errorRecorder_;
+};
+
+extern TApplication* Application;
+
+template <class T> void TApplication::CreateForm(T*& reference) {
+    T* form = new T();
+    reference = form;
+    try {
+        form->Construct();
+    } catch (...) {
+        reference = nullptr;
+        delete form;
+        throw;
+    }
+    AdoptForm(form);
+}
+
+// Hands an error that escaped a handler to Application (standard error when there is none).
+void HandleEscapedException(const std::exception& error) noexcept;
+void HandleEscapedUnknownException() noexcept;
+
+// Runs one event handler; whatever escapes it goes to the application-level handler, so Qt never sees
+// an exception.
+template <class F> void Dispatch(F&& handler) noexcept {
+    try {
+        std::forward<F>(handler)();
+    } catch (const std::exception& error) {
+        HandleEscapedException(error);
+    } catch (...) {
+        HandleEscapedUnknownException();
+    }
+}
