@@ -1,0 +1,102 @@
+#include "IniFiles.h"
+#include "SettingsFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using IniFileWriteFailure = SettingsFolder;
+
+void ExpectUnableToWrite(TIniFile& ini, std::string_view section, std::string_view key) {
+    try {
+        ini.WriteString(section, key, "1");
+        ADD_FAILURE() << "no EIniFileException";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini.FileName());
+        EXPECT_STREQ(e.ClassName(), "EIniFileException");
+    }
+}
+
+// Files beyond a few bytes cannot grow while it lives: a full disk, also for root.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*savedHandler_)(int);
+};
+
+TEST_F(IniFileWriteFailure, ReadOnlyFolderKeepsTheEarlierKeys) {
+    TIniFile ini(IniPath());
+    ini.WriteString("Sensor", "Serial", "S1");
+    ASSERT_EQ(::chmod(Folder().c_str(), 0555), 0);
+    if (::access(Folder().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user writes into read-only folders; DiskFullKeepsTheEarlierKeys covers it";
+    ExpectUnableToWrite(ini, "Sensor", "Ax");
+    EXPECT_EQ(ReadFile(), "[Sensor]\nSerial=S1\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prog.ini"});
+}
+
+TEST_F(IniFileWriteFailure, DiskFullKeepsTheEarlierKeys) {
+    TIniFile ini(IniPath());
+    ini.WriteString("Sensor", "Serial", "S1");
+    const std::string before = ReadFile();
+    {
+        // Room for part of the next file only, so that its temporary file is cut short.
+        const FileSizeLimit limit(before.size() + 3);
+        ExpectUnableToWrite(ini, "Sensor", "Ax");
+    }
+    EXPECT_EQ(ReadFile(), before);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prog.ini"});
+}
+
+TEST_F(IniFileWriteFailure, PathThatCannotHoldAFile) {
+    const std::string folderPath = Folder() + "/sub";
+    std::filesystem::create_directory(folderPath);
+    std::filesystem::create_directory(folderPath + "/x");
+    const std::string paths[] = {
+        Folder() + "/missing/prog.ini", // its folder does not exist
+        folderPath + "/x",              // a folder stands where the file should be
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        TIniFile ini(path);
+        ExpectUnableToWrite(ini, "Sensor", "Serial");
+        EXPECT_EQ(ini.ReadString("Sensor", "Serial", "Unknown"), "Unknown");
+    }
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(std::filesystem::is_empty(folderPath + "/x"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folderPath), {}), 1);
+}
+
+TEST_F(IniFileWriteFailure, UnreadableFileIsNotOverwritten) {
+    WriteFile("[Sensor]\nSerial=S1\nOther=kept\n");
+    ASSERT_EQ(::chmod(IniPath().c_str(), 0200), 0);
+    if (::access(IniPath().c_str(), R_OK) == 0)
+        GTEST_SKIP() << "this user reads files without read permission";
+    TIniFile ini(IniPath());
+    ExpectUnableToWrite(ini, "Sensor", "Serial");
+    ASSERT_EQ(::chmod(IniPath().c_str(), 0600), 0);
+    EXPECT_EQ(ReadFile(), "[Sensor]\nSerial=S1\nOther=kept\n");
+}
+
+} // namespace
