@@ -30,10 +30,14 @@ class TRtDoubleEdit : public QLineEdit {
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
   private:
     void TakeText(const QString& text);
     void ShowValue();
+    QString DisplayText() const;
+    int TextAreaWidth() const;
     double Clamped(double value) const;
 
     double value_ = 0;

@@ -1,0 +1,185 @@
+#include "Application.h"
+
+#include <cxxabi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <typeinfo>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "ErrorDialog.h"
+#include "Exceptions.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+const char* const UnknownClassName = "unknown";
+const char* const UnknownMessage = "An error of unknown type was raised";
+
+std::string ClassNameOf(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->ClassName();
+    const char* mangled = typeid(error).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                    std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
+}
+
+QString TitleFromExeName(const std::string& exeName) {
+    QString name = QFileInfo(QString::fromStdString(exeName)).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+std::string TimeStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(millis));
+    return text;
+}
+
+// A report that cannot be written is dropped: the handler must never fail itself.
+void AppendReport(const std::string& path, const std::string& className,
+                  const std::string& message) noexcept {
+    try {
+        std::ofstream file(path, std::ios::app | std::ios::binary);
+        if (!file)
+            return;
+        file << "date/time         : " << TimeStamp() << "\n"
+             << "exception class   : " << className << "\n"
+             << "exception message : " << message << "\n"
+             << "----------------------------------------\n";
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+TApplication::TApplication() : title_(TitleFromExeName(ExeName())) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // Last created first; Qt parents have already taken children that are gone.
+    for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
+        delete form->data();
+    forms_.clear();
+    if (Application == this)
+        Application = nullptr;
+}
+
+std::string TApplication::ExeName() const {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return exe.string();
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+std::string TApplication::BugReportPath() const {
+    return (std::filesystem::path(ExeName()).parent_path() / "bugreport.txt").string();
+}
+
+void TApplication::AdoptForm(QWidget* form) {
+    forms_.emplace_back(form);
+    if (!mainForm_)
+        mainForm_ = form;
+}
+
+int TApplication::Run() {
+    if (mainForm_ && !terminated_) {
+        if (MainFormOnTaskBar && !QApplication::windowIcon().isNull())
+            mainForm_->setWindowIcon(QApplication::windowIcon());
+        mainForm_->show();
+    }
+    if (!terminated_)
+        QApplication::exec();
+    return 0;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::HandleException(const std::exception& error) noexcept {
+    std::string className;
+    std::string message;
+    try {
+        className = ClassNameOf(error);
+        message = error.what();
+    } catch (...) {
+        className = UnknownClassName;
+    }
+    Report(className, message);
+}
+
+void TApplication::HandleUnknownException() noexcept {
+    Report(UnknownClassName, UnknownMessage);
+}
+
+void TApplication::Report(const std::string& className, const std::string& message) noexcept {
+    AppendReport(BugReportPath(), className, message);
+    // One dialog at a time: an error raised from a loop nested in the dialog goes to the file only.
+    if (errorDialogOpen_)
+        return;
+    errorDialogOpen_ = true;
+    try {
+        if (errorRecorder_) {
+            errorRecorder_(className, message);
+        } else {
+            ErrorDialog dialog(title_, QString::fromStdString(className), QString::fromStdString(message));
+            switch (dialog.Ask()) {
+            case ErrorDialog::Choice::Continue:
+                break;
+            case ErrorDialog::Choice::Restart:
+                QProcess::startDetached(QString::fromStdString(ExeName()), {}, QDir::currentPath());
+                Terminate();
+                break;
+            case ErrorDialog::Choice::Close:
+                Terminate();
+                break;
+            }
+        }
+    } catch (...) {
+    }
+    errorDialogOpen_ = false;
+}
+
+void HandleEscapedException(const std::exception& error) noexcept {
+    if (Application) {
+        Application->HandleException(error);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", error.what());
+}
+
+void HandleEscapedUnknownException() noexcept {
+    if (Application) {
+        Application->HandleUnknownException();
+        return;
+    }
+    std::fprintf(stderr, "%s\n", UnknownMessage);
+}

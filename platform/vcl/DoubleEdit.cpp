@@ -1,0 +1,187 @@
+#include "DoubleEdit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include "Exceptions.h"
+#include "NumberText.h"
+
+namespace {
+
+// The display is shortened down to this many characters before it turns into "#".
+constexpr int LongestDisplay = 18;
+constexpr int ShortestDisplay = 2;
+// QLineEdit keeps this much room on each side of the text inside its contents rectangle.
+constexpr int LineEditHorizontalMargin = 2;
+
+bool IsAcceptedCharacter(QChar character, const QString& decimalSeparator) {
+    if (character >= QLatin1Char('0') && character <= QLatin1Char('9'))
+        return true;
+    switch (character.unicode()) {
+    case '+':
+    case '-':
+    case 'E':
+    case 'e':
+    case '.':
+        return true;
+    default:
+        return decimalSeparator.contains(character);
+    }
+}
+
+bool AllAccepted(const QString& text) {
+    const QString separator = QString::fromStdString(FormatSettings().DecimalSeparator);
+    return std::all_of(text.begin(), text.end(), [&](QChar c) { return IsAcceptedCharacter(c, separator); });
+}
+
+bool InsertsText(const QKeyEvent* event) {
+    const QString text = event->text();
+    return !text.isEmpty() && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+bool IsEditingShortcut(QKeyEvent* event) {
+    for (QKeySequence::StandardKey key : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Paste,
+                                          QKeySequence::Cut, QKeySequence::Undo})
+        if (event->matches(key))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TRtDoubleEdit::TRtDoubleEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!displaying_)
+            TakeText(text);
+    });
+    ShowValue();
+}
+
+void TRtDoubleEdit::SetValue(double value) {
+    value_ = Clamped(value);
+    if (!hasFocus())
+        ShowValue();
+}
+
+double TRtDoubleEdit::Clamped(double value) const {
+    if (MinValue < MaxValue && !std::isnan(value))
+        return std::clamp(value, MinValue, MaxValue);
+    return value;
+}
+
+void TRtDoubleEdit::TakeText(const QString& text) {
+    double parsed = 0;
+    try {
+        if (!TryStrToFloat(text.toStdString(), parsed, FormatSettings()))
+            return;
+    } catch (const EOverflow&) {
+        return; // beyond the double range: the value stays
+    }
+    value_ = Clamped(parsed);
+}
+
+int TRtDoubleEdit::TextAreaWidth() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins margins = textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * LineEditHorizontalMargin;
+}
+
+QString TRtDoubleEdit::DisplayText() const {
+    const QFontMetrics metrics(font());
+    const int available = TextAreaWidth();
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= available; };
+
+    const QString full = QString::fromStdString(FloatToStr(value_, FormatSettings()));
+    if (fits(full))
+        return full;
+
+    // Renderings with 15 significant digits down to 1; for each character limit from the longest down,
+    // the rendering with the most digits that keeps to it.
+    QString renderings[15];
+    for (int precision = 15; precision >= 1; --precision)
+        renderings[15 - precision] =
+            QString::fromStdString(FloatToStrPrecision(value_, precision, FormatSettings()));
+    QString shortest = renderings[14];
+    for (int limit = LongestDisplay; limit >= ShortestDisplay; --limit) {
+        for (const QString& rendering : renderings) {
+            if (rendering.size() > limit)
+                continue;
+            if (fits(rendering))
+                return rendering;
+            break;
+        }
+    }
+    if (!DoHashes)
+        return shortest;
+    const int hashWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
+    return QString(std::max(1, available / hashWidth), QLatin1Char('#'));
+}
+
+void TRtDoubleEdit::ShowValue() {
+    displaying_ = true;
+    setText(DisplayText());
+    displaying_ = false;
+}
+
+void TRtDoubleEdit::keyPressEvent(QKeyEvent* event) {
+    if (IsEditingShortcut(event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QApplication::beep();
+        TakeText(text());
+        event->accept();
+        return;
+    }
+    if (InsertsText(event) && !AllAccepted(event->text())) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TRtDoubleEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!AllAccepted(event->commitString())) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+void TRtDoubleEdit::keyReleaseEvent(QKeyEvent* event) {
+    QLineEdit::keyReleaseEvent(event);
+    emit KeyUp(event->key(), event->modifiers());
+}
+
+void TRtDoubleEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // A context menu takes the focus only for a moment (its paste must still land in the text).
+    if (event->reason() != Qt::PopupFocusReason)
+        ShowValue();
+}
+
+void TRtDoubleEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    if (!hasFocus())
+        ShowValue();
+}
+
+void TRtDoubleEdit::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && !hasFocus())
+        ShowValue();
+}
