@@ -1,0 +1,93 @@
+// The on-screen log over a long run: one appended line and a synchronous repaint, at growing log
+// lengths; and the memory a line costs.
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include "LogPrefill.h"
+#include "Memo.h"
+
+namespace {
+
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// One log per length, kept across the repetitions of that length.
+struct PrefilledLog {
+    std::uint64_t lines = 0;
+    std::unique_ptr<TMemo> memo;
+    double residentBytesPerLine = 0;
+    double heapBytesPerLine = 0;
+};
+
+PrefilledLog& LogOfLength(std::uint64_t lines) {
+    static PrefilledLog log;
+    if (log.memo && log.lines == lines)
+        return log;
+    log.memo.reset();
+    malloc_trim(0);
+    const long residentBefore = ResidentBytes();
+    const std::size_t heapBefore = HeapInUse();
+    log.memo = std::make_unique<TMemo>();
+    log.memo->resize(265, 150);
+    log.memo->show();
+    PrefillLog(*log.memo, lines);
+    log.memo->repaint();
+    QApplication::processEvents();
+    log.lines = lines;
+    log.residentBytesPerLine = double(ResidentBytes() - residentBefore) / double(lines);
+    log.heapBytesPerLine = double(HeapInUse() - heapBefore) / double(lines);
+    return log;
+}
+
+void BM_LinesAddRepaint(benchmark::State& state) {
+    PrefilledLog& log = LogOfLength(static_cast<std::uint64_t>(state.range(0)));
+    std::uint64_t index = log.lines + 1;
+    for (auto _ : state) {
+        log.memo->LinesAdd(LogDataLine(index++));
+        log.memo->repaint();
+    }
+    log.lines = index - 1;
+    state.counters["resident_bytes_per_line"] = log.residentBytesPerLine;
+    state.counters["heap_bytes_per_line"] = log.heapBytesPerLine;
+}
+BENCHMARK(BM_LinesAddRepaint)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+// The whole text, as Save reads it: linear by nature, shown for scale.
+void BM_Text(benchmark::State& state) {
+    PrefilledLog& log = LogOfLength(static_cast<std::uint64_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(log.memo->Text());
+}
+BENCHMARK(BM_Text)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
