@@ -18,16 +18,16 @@ std::size_t Utf8CharLength(unsigned char lead) {
     return 1;
 }
 
-// The first literal character after the hour conversion of a time format such as "%H:%M:%S";
-// ":" when the format has no hour conversion or nothing literal follows it ("%T", "%r", "%R").
-std::string TimeSeparatorOf(std::string_view format) {
+} // namespace
+
+std::string TimeSeparatorFromTimeFormat(std::string_view format) {
     std::size_t i = 0;
     bool afterHour = false;
     while (i < format.size()) {
         if (format[i] == '%') {
             // Skip flags and modifiers ("%-H", "%OH", "%EH") up to the conversion letter.
             std::size_t j = i + 1;
-            while (j < format.size() && std::strchr("-_0^#EO", format[j]) != nullptr)
+            while (j < format.size() && format[j] != '\0' && std::strchr("-_0^#EO", format[j]) != nullptr)
                 ++j;
             if (j >= format.size())
                 break;
@@ -52,8 +52,6 @@ std::string TimeSeparatorOf(std::string_view format) {
     return ":";
 }
 
-} // namespace
-
 TFormatSettings& FormatSettings() {
     static TFormatSettings settings;
     return settings;
@@ -69,7 +67,7 @@ void LoadFormatSettingsFromLocale() {
     else
         settings.DecimalSeparator = ".";
     const char* timeFormat = nl_langinfo(T_FMT);
-    settings.TimeSeparator = TimeSeparatorOf(timeFormat != nullptr ? timeFormat : "");
+    settings.TimeSeparator = TimeSeparatorFromTimeFormat(timeFormat != nullptr ? timeFormat : "");
 }
 
 const TFormatSettings& InvariantFormatSettings() {
