@@ -13,6 +13,7 @@ std::string FloatToStr(double value);
 std::string FloatToStr(double value, const TFormatSettings& settings);
 
 // As FloatToStr, but with at most `precision` significant digits (1..15); used to shorten a display.
+// The exponent form starts once the rounded value reaches 10^precision (123456 at 4 digits is "1.235E5").
 std::string FloatToStrPrecision(double value, int precision, const TFormatSettings& settings);
 
 // The patterns "0.0" and "0.000E+00" (halves away from zero). Other patterns raise EConvertError.
@@ -24,7 +25,7 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
 // "'%s' is not a valid floating point value". A magnitude beyond the double range raises EOverflow.
 double StrToFloat(std::string_view text);
 double StrToFloat(std::string_view text, const TFormatSettings& settings);
-// False instead of EConvertError; still raises EOverflow for a number beyond the double range.
+// False instead of EConvertError, leaving value as it was; still raises EOverflow beyond the double range.
 bool TryStrToFloat(std::string_view text, double& value);
 bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& settings);
 
