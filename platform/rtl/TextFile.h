@@ -1,0 +1,16 @@
+#pragma once
+// TStrings.SaveToFile: a text written to a file in the user's character set.
+
+#include <string>
+#include <string_view>
+
+// The character set of the user's locale (nl_langinfo(CODESET)), e.g. "UTF-8".
+std::string LocaleCharset();
+
+// Writes the UTF-8 text to fileName (relative to the current directory unless absolute), converted to
+// `charset` (best-fit characters where the set has them, else "?"); a UTF-8 file begins with the BOM
+// EF BB BF. A file of that name is replaced only once the whole text is written and flushed, so a failed
+// save leaves it as it was. Raises EFCreateError naming the full path and the system's reason when the
+// file cannot be created, EWriteError "Stream write error" when it cannot be written to the end.
+void SaveTextToFile(const std::string& fileName, std::string_view utf8Text, const std::string& charset);
+void SaveTextToFile(const std::string& fileName, std::string_view utf8Text);
