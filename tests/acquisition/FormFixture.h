@@ -1,0 +1,47 @@
+#pragma once
+// The real main form against a fake device on loopback, with the error dialog and the message box
+// replaced by recorders.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FakeDevice.h"
+#include "UnitWebDAQ.h"
+
+struct RecordedError {
+    std::string ClassName;
+    std::string Message;
+};
+
+class FormFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The settings file beside the test executable.
+    std::string SettingsPath() const;
+    void WriteSettings(const std::string& content);
+    std::string ReadSettings() const;
+    // A settings file whose base URL is the fake device.
+    std::string DeviceSettings() const;
+
+    // Builds the form as the start-up does: Form1 set, the definition loaded, FormCreate run.
+    TForm1& CreateForm();
+    void DestroyForm();
+
+    // The log's lines as TStrings counts them.
+    std::vector<std::string> LogLines() const;
+    void ClearLog();
+
+    // Runs the event loop for a while (timer ticks included).
+    static void ProcessEvents(int milliseconds);
+
+    FakeDevice device;
+    TForm1* form = nullptr;
+    std::vector<RecordedError> errors;
+    std::vector<std::string> messageBoxes;
+};

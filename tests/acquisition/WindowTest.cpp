@@ -1,0 +1,190 @@
+// The main window as the user meets it: start-up state, layout, keyboard, settings file, errors.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "DoubleEdit.h"
+#include "FormFixture.h"
+#include "FormatSettings.h"
+#include "Memo.h"
+#include "RtGraph2D.h"
+
+namespace {
+
+void ShowAndActivate(TForm1& form) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
+bool HasFocus(QWidget* control) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == control || control->isAncestorOf(focus));
+}
+
+} // namespace
+
+using WindowTest = FormFixture;
+
+TEST_F(WindowTest, StartsIdleWithTheStoredSettingsAndAnEmptyLog) {
+    TForm1& f = CreateForm();
+    EXPECT_EQ(f.windowTitle(), "QUORVA - TORVEX - 2021-09-21");
+    EXPECT_EQ(f.Memo1->Text(), "");
+    EXPECT_EQ(f.Button1->text(), "Start");
+    EXPECT_EQ(f.EditExperiment->text(), "Experiment");
+    EXPECT_EQ(f.EditSerial->text(), "S-17");
+    EXPECT_EQ(f.EditIP->text().toStdString(), device.BaseURL());
+    EXPECT_FALSE(Running);
+    EXPECT_EQ(LastSampleIndex, 0u);
+    EXPECT_EQ(f.Timer1->interval(), 500);
+    EXPECT_TRUE(f.Timer1->isActive());
+
+    // Idle: the timer fires, nothing reaches the device.
+    ProcessEvents(1200);
+    EXPECT_TRUE(device.Requests().empty());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, WithoutASettingsFileTheDefaultsApplyAndNoFileIsCreated) {
+    std::remove(SettingsPath().c_str());
+    TForm1& f = CreateForm();
+    EXPECT_EQ(f.EditSerial->text(), "Unknown");
+    EXPECT_EQ(f.RtDoubleEditAx->Value(), 0);
+    EXPECT_EQ(f.RtDoubleEditBx->Value(), 0);
+    EXPECT_EQ(f.RtDoubleEditOffset->Value(), 0);
+    EXPECT_EQ(f.EditIP->text(), QString::fromUtf8(DefaultBaseURL));
+    EXPECT_NE(access(SettingsPath().c_str(), F_OK), 0);
+}
+
+TEST_F(WindowTest, FocusStartsInTheLogAndTabVisitsTheControlsInOrder) {
+    TForm1& f = CreateForm();
+    ShowAndActivate(f);
+    EXPECT_TRUE(HasFocus(f.Memo1));
+
+    const std::vector<QWidget*> expected = {f.EditExperiment,     f.EditSerial, f.RtDoubleEditAx,
+                                            f.RtDoubleEditBx,     f.RtDoubleEditOffset,
+                                            f.EditIP,             f.Button1,    f.ButtonSave,
+                                            f.ButtonGraph,        f.Memo1};
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(HasFocus(next)) << "expected focus on " << next->metaObject()->className() << " got "
+                                    << QApplication::focusWidget()->metaObject()->className();
+        EXPECT_FALSE(HasFocus(f.RtGraph2D1));
+    }
+}
+
+TEST_F(WindowTest, ControlsStandWhereTheDefinitionPutsThemAndFollowTheirAnchors) {
+    TForm1& f = CreateForm();
+    f.show();
+    struct Case {
+        const char* name;
+        QWidget* control;
+        QRect designed;
+        QRect grownBy276x159; // after the client area grows from 624x441 to 900x600
+    };
+    const Case cases[] = {
+        {"Memo1", f.Memo1, {0, 248, 265, 150}, {0, 248, 265, 309}},
+        {"GroupBox1", f.GroupBox1, {0, 8, 265, 217}, {0, 8, 265, 217}},
+        {"RtGraph2D1", f.RtGraph2D1, {271, 8, 345, 430}, {271, 8, 621, 589}},
+        {"ButtonSave", f.ButtonSave, {8, 408, 113, 25}, {8, 567, 113, 25}},
+        {"ButtonGraph", f.ButtonGraph, {138, 408, 113, 25}, {138, 567, 113, 25}},
+        {"EditExperiment", f.EditExperiment, {111, 22, 140, 21}, {111, 22, 140, 21}},
+        {"EditSerial", f.EditSerial, {111, 49, 140, 21}, {111, 49, 140, 21}},
+        {"RtDoubleEditAx", f.RtDoubleEditAx, {111, 76, 140, 21}, {111, 76, 140, 21}},
+        {"RtDoubleEditBx", f.RtDoubleEditBx, {111, 103, 140, 21}, {111, 103, 140, 21}},
+        {"RtDoubleEditOffset", f.RtDoubleEditOffset, {111, 130, 140, 21}, {111, 130, 140, 21}},
+        {"EditIP", f.EditIP, {111, 154, 140, 21}, {111, 154, 140, 21}},
+        {"Button1", f.Button1, {111, 181, 140, 25}, {111, 181, 140, 25}},
+        {"Label5", f.Label5, {11, 25, 83, 13}, {11, 25, 83, 13}},
+        {"Label6", f.Label6, {29, 133, 65, 13}, {29, 133, 65, 13}},
+    };
+    EXPECT_EQ(f.size(), QSize(624, 441));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->geometry(), c.designed);
+    }
+    f.resize(900, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->geometry(), c.grownBy276x159);
+    }
+    f.resize(624, 441);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->geometry(), c.designed);
+    }
+}
+
+TEST_F(WindowTest, CaptionsOfTheSettingsGroup) {
+    TForm1& f = CreateForm();
+    EXPECT_EQ(f.GroupBox1->title(), "Settings");
+    EXPECT_EQ(f.Label1->text(), "Sensor serial");
+    EXPECT_EQ(f.Label2->text(), "Sensor Ax");
+    EXPECT_EQ(f.Label3->text(), "Sensor Bx");
+    EXPECT_EQ(f.Label4->text(), "WebDAQ IP");
+    EXPECT_EQ(f.Label5->text(), "Experiment name");
+    EXPECT_EQ(f.Label6->text(), "Sensor offset");
+    EXPECT_EQ(f.ButtonSave->text(), "Save");
+    EXPECT_EQ(f.ButtonGraph->text(), "Clear graph");
+}
+
+TEST_F(WindowTest, AKeyReleaseInTheOffsetFieldSavesAllFiveSettingsInANewFile) {
+    TForm1& f = CreateForm();
+    std::remove(SettingsPath().c_str());
+    f.RtDoubleEditAx->SetValue(-100);
+    f.RtDoubleEditBx->SetValue(1.5E20);
+    f.RtDoubleEditOffset->setText("2.5");
+    QTest::keyClick(f.RtDoubleEditOffset, Qt::Key_Right); // changes nothing, saves all the same
+    EXPECT_EQ(ReadSettings(), "[Sensor]\nSerial=S-17\nAx=-100\nBx=1.5E20\nOffset=2.5\n[WebDAQ]\nIP=" +
+                                  device.BaseURL() + "\n");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, AFieldHoldingNoNumberSavesItsLastNumber) {
+    TForm1& f = CreateForm();
+    f.RtDoubleEditOffset->setFocus();
+    f.RtDoubleEditOffset->setText("7");
+    f.RtDoubleEditOffset->setText("-");
+    QTest::keyClick(f.RtDoubleEditOffset, Qt::Key_Left);
+    EXPECT_NE(ReadSettings().find("Offset=7\n"), std::string::npos) << ReadSettings();
+}
+
+TEST_F(WindowTest, SettingsFollowTheUsersDecimalSeparator) {
+    FormatSettings().DecimalSeparator = ",";
+    WriteSettings("[sensor]\nSERIAL=x\nax=0,5\nBx=1E-5\nOffset=0.25\n[WebDAQ]\nIP=" + device.BaseURL() + "\n");
+    TForm1& f = CreateForm();
+    EXPECT_EQ(f.EditSerial->text(), "x");
+    EXPECT_EQ(f.RtDoubleEditAx->Value(), 0.5);
+    EXPECT_EQ(f.RtDoubleEditBx->Value(), 1E-5);
+    EXPECT_EQ(f.RtDoubleEditOffset->Value(), 0); // written under another separator: lost
+    f.SaveIni();
+    EXPECT_EQ(ReadSettings(), "[sensor]\nSERIAL=x\nax=0,5\nBx=1E-5\nOffset=0\n[WebDAQ]\nIP=" + device.BaseURL() +
+                                  "\n");
+}
+
+TEST_F(WindowTest, AnUnwritableSettingsFileReachesTheErrorHandlerAndStartDoesNothing) {
+    TForm1& f = CreateForm();
+    std::remove(SettingsPath().c_str());
+    ASSERT_EQ(mkdir(SettingsPath().c_str(), 0755), 0); // a folder where the file should be
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    QTest::keyClick(f.RtDoubleEditOffset, Qt::Key_Right);
+    rmdir(SettingsPath().c_str());
+
+    ASSERT_EQ(errors.size(), 2u);
+    for (const RecordedError& e : errors) {
+        EXPECT_EQ(e.ClassName, "EIniFileException");
+        EXPECT_EQ(e.Message, "Unable to write to " + SettingsPath());
+    }
+    EXPECT_FALSE(Running);
+    EXPECT_EQ(f.Button1->text(), "Start");
+    EXPECT_EQ(f.Memo1->Text(), "");
+    EXPECT_TRUE(device.Requests().empty());
+}
