@@ -1,5 +1,6 @@
 #include "Thermocouples.h"
 
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -54,7 +55,7 @@ constexpr TBranch kG[] = {{kLowest, GBelow30_88Numerator, GBelow30_88Denominator
                           {30.88L, GFrom30_88Numerator, GFrom30_88Denominator},
                           {3720.2L, GFrom3720_2Numerator, GFrom3720_2Denominator}};
 
-// The microvolt messages read "ï¿½V", not "µV": that is the text users have always been shown.
+// The microvolt messages carry "ï¿½" where "µ" was meant; the texts are kept exactly as shown to users.
 #define QUORVA_UV_MESSAGE(letter) letter " Thermocouple \u00EF\u00BF\u00BDV out of range."
 
 // Indexed by the type code, tcJ to tcG.

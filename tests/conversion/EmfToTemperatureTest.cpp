@@ -121,6 +121,16 @@ TEST(EmfToTemperature, KAndSConvertBeyondTheirRange) {
     }
 }
 
+// K and S have no range test, so an extreme EMF reaches the polynomial; the FPU's errors apply there.
+TEST(EmfToTemperature, ExtremeEmfRaisesTheFloatingPointErrors) {
+    EXPECT_THROW(EmfToTemperature(tcK, 1e60), EOverflow);
+    EXPECT_THROW(EmfToTemperature(tcS, -1e40), EOverflow);
+    // The upper K piece alternates in sign, so an infinite EMF adds opposite infinities.
+    EXPECT_THROW(EmfToTemperature(tcK, kInf), EInvalidOp);
+    // Every term of S's lowest piece is -infinity at -infinity: no error.
+    EXPECT_EQ(EmfToTemperature(tcS, -kInf), -kInf);
+}
+
 struct RangeEndCase {
     TThermocoupleType type;
     double emfMicrovolts;
