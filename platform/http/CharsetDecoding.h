@@ -1,0 +1,18 @@
+#pragma once
+// Reply bodies as UTF-8 text, decoded by the charset that the reply's Content-Type declares.
+
+#include <string>
+#include <string_view>
+
+// The charset parameter of a Content-Type value, lower case, quotes removed; "" when there is none.
+std::string CharsetOf(std::string_view contentType);
+
+// The media type of a Content-Type value without its parameters ("application/json").
+std::string MediaTypeOf(std::string_view contentType);
+
+// UTF-8 when no charset is declared, when it is UTF-8 and when iconv does not know it; any other
+// charset through iconv. Invalid or truncated input becomes U+FFFD; NUL bytes are kept.
+std::string DecodeBody(std::string_view bytes, std::string_view contentType);
+
+// Valid UTF-8 passes unchanged; each maximal invalid subsequence becomes U+FFFD.
+std::string SanitizeUtf8(std::string_view bytes);
