@@ -16,7 +16,7 @@ TCodeSiteLogger* ThermocouplesLogger = nullptr;
 
 namespace {
 
-// One piece of a conversion: it takes every EMF from FromMicrovolts up to the next piece's start.
+// One branch of a conversion: it takes every EMF from FromMicrovolts up to the next branch's start.
 // Polynomial types use Numerator only.
 struct TBranch {
     Extended FromMicrovolts;
@@ -80,7 +80,7 @@ bool InTypeRange(const TTypeInfo& info, double emfMicrovolts) {
     return info.LowerMicrovolts <= emfMicrovolts && emfMicrovolts <= info.UpperMicrovolts;
 }
 
-// An EMF at a threshold takes the piece above it; a NaN takes the lowest piece.
+// An EMF at a threshold takes the branch above it; a NaN takes the lowest branch.
 const TBranch& SelectBranch(std::span<const TBranch> branches, double emfMicrovolts) {
     std::size_t selected = 0;
     for (std::size_t i = 1; i < branches.size(); ++i)

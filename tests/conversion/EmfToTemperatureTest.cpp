@@ -25,8 +25,8 @@ TEST(EmfToTemperature, ZeroEmf) {
 
 struct ThresholdCase {
     TThermocoupleType type;
-    double lastBelow;  // the last double that takes the piece below
-    double firstAbove; // the first double that takes the piece above
+    double lastBelow;  // the last double that takes the branch below
+    double firstAbove; // the first double that takes the branch above
     const char* belowCelsius;
     const char* aboveCelsius;
 };
@@ -42,7 +42,7 @@ const ThresholdCase kThresholdCases[] = {
     {tcC, NextDown(14020), 14020, "775.3907", "775.3927"},
 };
 
-TEST(EmfToTemperature, ThresholdsBelongToThePieceAbove) {
+TEST(EmfToTemperature, ThresholdsBelongToTheBranchAbove) {
     for (const ThresholdCase& c : kThresholdCases) {
         SCOPED_TRACE(testing::Message()
                      << "type " << int(c.type) << " at " << std::setprecision(17) << c.firstAbove);
@@ -58,7 +58,7 @@ struct JumpCase {
     bool drops;
 };
 
-// Every threshold between pieces: the result jumps there, down at five of them and up at the rest.
+// Every threshold between branches: the result jumps there, down at five of them and up at the rest.
 const JumpCase kJumpCases[] = {
     {tcJ, NextDown(42919), 42919, true},  {tcK, NextDown(20644), 20644, true},
     {tcS, NextDown(1874), 1874, true},    {tcS, NextDown(11950), 11950, true},
@@ -90,7 +90,7 @@ TEST(EmfToTemperature, JumpsAtEveryThreshold) {
 TEST(EmfToTemperature, ReferencePoints) {
     EXPECT_TRUE(RoundsTo(EmfToTemperature(tcK, 41276), "999.987"));
     EXPECT_TRUE(RoundsTo(EmfToTemperature(tcS, 9587), "999.988"));
-    // T's negative piece uses d1 = 0.025949723641258; the standard's d1 would give -199.964.
+    // T's negative branch uses d1 = 0.025949723641258; the standard's d1 would give -199.964.
     EXPECT_TRUE(RoundsTo(EmfToTemperature(tcT, -5603), "-199.967"));
     EXPECT_EQ(EmfToTemperature(tcVoltage, 1000000), 1.0);
     EXPECT_TRUE(RoundsTo(EmfToTemperature(tcVoltage, -2500), "-0.0025"));
@@ -125,9 +125,9 @@ TEST(EmfToTemperature, KAndSConvertBeyondTheirRange) {
 TEST(EmfToTemperature, ExtremeEmfRaisesTheFloatingPointErrors) {
     EXPECT_THROW(EmfToTemperature(tcK, 1e60), EOverflow);
     EXPECT_THROW(EmfToTemperature(tcS, -1e40), EOverflow);
-    // The upper K piece alternates in sign, so an infinite EMF adds opposite infinities.
+    // The upper K branch alternates in sign, so an infinite EMF adds opposite infinities.
     EXPECT_THROW(EmfToTemperature(tcK, kInf), EInvalidOp);
-    // Every term of S's lowest piece is -infinity at -infinity: no error.
+    // Every term of S's lowest branch is -infinity at -infinity: no error.
     EXPECT_EQ(EmfToTemperature(tcS, -kInf), -kInf);
 }
 
