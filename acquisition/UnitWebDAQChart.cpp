@@ -153,6 +153,16 @@ void TForm1::LoadChartDefinition() {
     StyleSeries(RtPointSeriespO2, "RtPointSeriespO2", XAxisTime, YAxispO2, RtDoubleVectorTime, RtDoubleVectorpO2,
                 1, Blue, Blue, 1);
 
+    const std::pair<QObject*, const char*> names[] = {
+        {RtUndoStack1, "RtUndoStack1"},           {XAxisTime, "XAxisTime"},
+        {YAxisTemp, "YAxisTemp"},                 {YAxispO2, "YAxispO2"},
+        {RtDoubleVectorTime, "RtDoubleVectorTime"}, {RtDoubleVectorTemp, "RtDoubleVectorTemp"},
+        {RtDoubleVectorpO2, "RtDoubleVectorpO2"}, {RtPointSeriesTemp, "RtPointSeriesTemp"},
+        {RtPointSeriespO2, "RtPointSeriespO2"},
+    };
+    for (const auto& [component, name] : names)
+        component->setObjectName(QString::fromUtf8(name));
+
     // References between components are resolved once all of them exist.
     RtGraph2D1->SetPrimaryXAxis(XAxisTime);
     RtGraph2D1->SetPrimaryYAxis(YAxisTemp);
@@ -161,6 +171,7 @@ void TForm1::LoadChartDefinition() {
 
 void TForm1::LoadChartToolDefinition() {
     RtGraphSettingsTool1 = new TRtGraphSettingsTool(this);
+    RtGraphSettingsTool1->setObjectName(QStringLiteral("RtGraphSettingsTool1"));
     RtGraphSettingsTool1->SetGraph(RtGraph2D1);
     RtGraphSettingsTool1->SetCaption(QStringLiteral("Set properties of: RtGraph2D1"));
     RtGraphSettingsTool1->SetExtendedAxisOptions(false);

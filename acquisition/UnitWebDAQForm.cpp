@@ -103,6 +103,32 @@ void TForm1::LoadFormDefinition() {
     Label6 = MakeLabel(GroupBox1, "Sensor offset", 29, 133, 65, 13);
     RtDoubleEditOffset = MakeEdit<TRtDoubleEdit>(GroupBox1, 111, 130, 140, 21);
 
+    // Every component answers to its field name, as in the definition.
+    const std::pair<QObject*, const char*> names[] = {
+        {Memo1, "Memo1"},
+        {GroupBox1, "GroupBox1"},
+        {Label1, "Label1"},
+        {EditSerial, "EditSerial"},
+        {Label2, "Label2"},
+        {Label3, "Label3"},
+        {Label4, "Label4"},
+        {EditIP, "EditIP"},
+        {RtDoubleEditAx, "RtDoubleEditAx"},
+        {RtDoubleEditBx, "RtDoubleEditBx"},
+        {Button1, "Button1"},
+        {Timer1, "Timer1"},
+        {RtGraph2D1, "RtGraph2D1"},
+        {ButtonSave, "ButtonSave"},
+        {EditExperiment, "EditExperiment"},
+        {Label5, "Label5"},
+        {ButtonGraph, "ButtonGraph"},
+        {Label6, "Label6"},
+        {RtDoubleEditOffset, "RtDoubleEditOffset"},
+    };
+    for (const auto& [component, name] : names)
+        component->setObjectName(QString::fromUtf8(name));
+    setObjectName(QStringLiteral("Form1"));
+
     SetAnchors(Memo1, akLeft | akTop | akBottom);
     SetAnchors(GroupBox1, akLeft | akTop);
     SetAnchors(ButtonSave, akLeft | akBottom);
