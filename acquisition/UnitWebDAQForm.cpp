@@ -15,6 +15,7 @@
 #include "DoubleEdit.h"
 #include "Memo.h"
 #include "REST.h"
+#include "RtGraph2D.h"
 
 const char* const DefaultBaseURL = "http://169.254.1.1";
 
