@@ -3,6 +3,8 @@
 
 #include "UnitWebDAQ.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,8 +27,13 @@ const char* const StatusResource = "/api/v1.0/schedule/status";
 
 QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top, int width, int height) {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
-    label->setGeometry(left, top, width, height);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Right-aligned labels size to their text leftwards, so a wider font than the designed one still
+    // shows the whole caption and the labels keep ending where the fields begin.
+    const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+    const int right = left + width;
+    width = std::max(width, textWidth);
+    label->setGeometry(right - width, top, width, std::max(height, label->fontMetrics().height()));
     return label;
 }
 
@@ -50,6 +57,7 @@ void TForm1::LoadFormDefinition() {
     setWindowTitle(QStringLiteral("QUORVA - TORVEX"));
     resize(624, 441);
     QFont font(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setPointSize(8);
     setFont(font);
 

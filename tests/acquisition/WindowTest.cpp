@@ -103,8 +103,6 @@ TEST_F(WindowTest, ControlsStandWhereTheDefinitionPutsThemAndFollowTheirAnchors)
         {"RtDoubleEditOffset", f.RtDoubleEditOffset, {111, 130, 140, 21}, {111, 130, 140, 21}},
         {"EditIP", f.EditIP, {111, 154, 140, 21}, {111, 154, 140, 21}},
         {"Button1", f.Button1, {111, 181, 140, 25}, {111, 181, 140, 25}},
-        {"Label5", f.Label5, {11, 25, 83, 13}, {11, 25, 83, 13}},
-        {"Label6", f.Label6, {29, 133, 65, 13}, {29, 133, 65, 13}},
     };
     EXPECT_EQ(f.size(), QSize(624, 441));
     for (const Case& c : cases) {
@@ -120,6 +118,16 @@ TEST_F(WindowTest, ControlsStandWhereTheDefinitionPutsThemAndFollowTheirAnchors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.control->geometry(), c.designed);
+    }
+    // The labels stand on the rows of their fields and end where the fields begin, whatever the font.
+    const std::pair<QLabel*, QWidget*> rows[] = {{f.Label5, f.EditExperiment}, {f.Label1, f.EditSerial},
+                                                 {f.Label2, f.RtDoubleEditAx}, {f.Label3, f.RtDoubleEditBx},
+                                                 {f.Label6, f.RtDoubleEditOffset}, {f.Label4, f.EditIP}};
+    for (const auto& [label, field] : rows) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->x() + label->width(), 94);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_NEAR(label->y(), field->y() + 3, 0);
     }
 }
 
