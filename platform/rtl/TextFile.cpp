@@ -1,16 +1,42 @@
 #include "TextFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <clocale>
 #include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Exceptions.h"
 
 namespace {
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now, so that a failing close is seen.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
 
 bool IsUtf8(const std::string& charset) {
     std::string upper;
@@ -23,66 +49,177 @@ bool IsUtf8(const std::string& charset) {
 std::string FullPath(const std::string& fileName) {
     if (!fileName.empty() && fileName.front() == '/')
         return fileName;
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer) == nullptr)
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr)
         return fileName;
     return std::string(buffer) + "/" + fileName;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where a chain of symbolic links ends (its target may not exist yet): a link's target is written
+// through, as opening the name would.
+std::string ReplacedPath(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat linkStat {};
+        if (::lstat(path.c_str(), &linkStat) != 0 || !S_ISLNK(linkStat.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0)
+            return path;
+        const std::string next(target, static_cast<std::size_t>(length));
+        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
+    }
+    return path;
 }
 
 [[noreturn]] void RaiseCreateError(const std::string& fullPath, int error) {
     throw EFCreateError("Cannot create file \"" + fullPath + "\". " + std::strerror(error));
 }
 
+[[noreturn]] void RaiseWriteError() {
+    throw EWriteError("Stream write error");
+}
+
+// Length of the well-formed UTF-8 character at the start of text, 1 for a stray byte.
+std::size_t CharacterLength(const char* text, std::size_t size) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    if (lead >= 0xF5 || length > size)
+        return 1;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 1;
+    return length;
+}
+
+// glibc takes its best-fit table from the thread's LC_CTYPE; the bare C locale's knows few letters
+// ("é" has none there), so a fixed, fuller table keeps a save's bytes the same whatever the locale.
+locale_t TransliterationLocale() {
+    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return locale;
+}
+
+class TransliterationScope {
+  public:
+    TransliterationScope()
+        : previous_(TransliterationLocale() ? ::uselocale(TransliterationLocale()) : locale_t{}) {}
+    ~TransliterationScope() {
+        if (previous_)
+            ::uselocale(previous_);
+    }
+    TransliterationScope(const TransliterationScope&) = delete;
+    TransliterationScope& operator=(const TransliterationScope&) = delete;
+
+  private:
+    locale_t previous_;
+};
+
 // Converts with iconv, best fit where the target set has one, "?" for what it cannot hold at all.
 std::string Convert(std::string_view utf8Text, const std::string& charset) {
-    iconv_t cd = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
+    iconv_t cd = ::iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
-        cd = iconv_open(charset.c_str(), "UTF-8");
+        cd = ::iconv_open(charset.c_str(), "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::string(utf8Text);
-    std::string out;
-    out.resize(utf8Text.size() * 2 + 16);
+        return std::string(utf8Text); // a set that iconv does not know: the text as it is
+    const std::unique_ptr<void, int (*)(iconv_t)> converter(cd, ::iconv_close);
+    const TransliterationScope transliteration;
+
+    std::string out(utf8Text.size() + 16, '\0');
+    std::size_t outUsed = 0;
+    const auto grow = [&] { out.resize(out.size() * 2); };
     char* in = const_cast<char*>(utf8Text.data());
     std::size_t inLeft = utf8Text.size();
-    std::size_t outUsed = 0;
-    while (inLeft > 0) {
+    for (;;) {
         char* outPtr = out.data() + outUsed;
         std::size_t outLeft = out.size() - outUsed;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        // The last call (no input) writes what a stateful set needs to return to its initial state.
+        const bool flushing = inLeft == 0;
+        const std::size_t rc = flushing ? ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
+                                        : ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const int error = errno;
         outUsed = out.size() - outLeft;
-        if (rc != static_cast<std::size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-        } else {
-            // A character the set cannot hold (or a broken sequence): one "?" for the whole character.
-            if (out.size() - outUsed < 8)
-                out.resize(out.size() * 2);
-            out[outUsed++] = '?';
-            std::size_t skip = 1;
-            while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80)
-                ++skip;
-            in += skip;
-            inLeft -= skip;
+        if (rc != static_cast<std::size_t>(-1)) {
+            if (flushing)
+                break;
+            continue;
         }
+        if (error == E2BIG) {
+            grow();
+            continue;
+        }
+        if (flushing)
+            break;
+        // A character the set cannot hold (or a broken sequence): one "?" for it.
+        if (out.size() - outUsed < 8)
+            grow();
+        out[outUsed++] = '?';
+        const std::size_t skip = CharacterLength(in, inLeft);
+        in += skip;
+        inLeft -= skip;
     }
     out.resize(outUsed);
-    iconv_close(cd);
     return out;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+std::string Encode(std::string_view utf8Text, const std::string& charset) {
+    if (!IsUtf8(charset))
+        return Convert(utf8Text, charset);
+    std::string content;
+    content.reserve(utf8Text.size() + 3);
+    content = "\xEF\xBB\xBF";
+    content.append(utf8Text);
+    return content;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
             return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// A new, empty file beside target, with a hidden name that says whose it is.
+int CreateTemporary(const std::string& target, std::string& temporaryPath) {
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = target.rfind('/');
+    const std::string suffix = ".tmp" + std::to_string(::getpid()) + "-";
+    // Room for the suffix and its counter within the longest name that a folder takes.
+    const std::string base = target.substr(slash + 1, NAME_MAX - 1 - suffix.size() - 10);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = target.substr(0, slash + 1) + "." + base + suffix + std::to_string(counter++);
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// So that the rename itself survives a power cut; the new file is complete either way.
+void SyncFolder(const std::string& folder) {
+    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+// A device or pipe of that name is written to as it stands: there is nothing to replace.
+void WriteInPlace(const std::string& fullPath, const std::string& target, std::string_view content) {
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.get() < 0)
+        RaiseCreateError(fullPath, errno);
+    if (!WriteAll(file.get(), content) || !file.Close())
+        RaiseWriteError();
 }
 
 } // namespace
@@ -98,49 +235,43 @@ void SaveTextToFile(const std::string& fileName, std::string_view utf8Text) {
 
 void SaveTextToFile(const std::string& fileName, std::string_view utf8Text, const std::string& charset) {
     const std::string fullPath = FullPath(fileName);
+    if (fileName.find('\0') != std::string::npos)
+        RaiseCreateError(fullPath, EINVAL); // no file name holds a NUL
+    const std::string target = ReplacedPath(fullPath);
+    const std::string content = Encode(utf8Text, charset);
 
-    mode_t mode = 0666;
     struct stat existing {};
-    const bool exists = ::stat(fullPath.c_str(), &existing) == 0;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode))
             RaiseCreateError(fullPath, EISDIR);
-        // A read-only file is not replaced, whoever runs the program.
-        if ((existing.st_mode & 0222) == 0)
-            RaiseCreateError(fullPath, EACCES);
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
+        // Read-only for everyone stops root too, who could otherwise replace anything.
+        if ((existing.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            RaiseCreateError(fullPath, (existing.st_mode & 0222) == 0 ? EACCES : errno);
+        if (!S_ISREG(existing.st_mode))
+            return WriteInPlace(fullPath, target, content);
     }
 
     // The new text goes to a temporary file beside the target and replaces it only when complete.
-    const std::size_t slash = fullPath.rfind('/');
-    std::string temporary = fullPath.substr(0, slash + 1) + "." + fullPath.substr(slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
+    std::string temporary;
+    FileDescriptor file(CreateTemporary(target, temporary));
+    if (file.get() < 0)
         RaiseCreateError(fullPath, errno);
-
-    std::string content;
-    if (IsUtf8(charset)) {
-        content.reserve(utf8Text.size() + 3);
-        content = "\xEF\xBB\xBF";
-        content.append(utf8Text);
-    } else {
-        content = Convert(utf8Text, charset);
+    bool written = true;
+    if (exists) {
+        // Owner and group carry over where the process may set them; the permission bits always.
+        [[maybe_unused]] const int owned = ::fchown(file.get(), existing.st_uid, existing.st_gid);
+        written = ::fchmod(file.get(), existing.st_mode & 07777) == 0;
     }
-
-    const bool written = WriteAll(fd, content.data(), content.size()) && ::fchmod(fd, mode) == 0 &&
-                         ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
+    written = written && WriteAll(file.get(), content) && ::fsync(file.get()) == 0 && file.Close();
+    if (!written) {
         ::unlink(temporary.c_str());
-        throw EWriteError("Stream write error");
+        RaiseWriteError();
     }
-    if (::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         RaiseCreateError(fullPath, error);
     }
+    SyncFolder(FolderOf(target));
 }

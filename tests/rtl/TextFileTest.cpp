@@ -1,0 +1,290 @@
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Exceptions.h"
+#include "TextFile.h"
+
+namespace {
+
+constexpr const char* kBom = "\xEF\xBB\xBF";
+
+// Each test works in a fresh folder that is also the current directory, so names are relative.
+class TextFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "textfile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = std::filesystem::canonical(pattern).string();
+        previousDirectory_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previousDirectory_);
+        // A test may have left the folder or a file in it read-only.
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(folder_);
+    }
+
+    // Empties the folder, which stays the current directory.
+    void ClearFolder() const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all);
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+
+    std::string FullPath(const std::string& name) const { return folder_ + "/" + name; }
+
+    // The file's bytes; empty when there is no file of that name.
+    static std::string ReadBytes(const std::string& name) {
+        if (!std::filesystem::is_regular_file(name))
+            return {};
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteBytes(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        ASSERT_TRUE(out.good());
+    }
+    // Names in the folder (a left-behind temporary file shows up here), sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static mode_t PermissionBits(const std::string& name) {
+        struct stat status {};
+        EXPECT_EQ(::stat(name.c_str(), &status), 0);
+        return status.st_mode & 07777;
+    }
+
+    std::string folder_;
+
+  private:
+    std::filesystem::path previousDirectory_;
+};
+
+struct EncodingCase {
+    const char* charset;
+    std::string text;
+    std::string bytes;
+};
+
+TEST_F(TextFileTest, WritesTheTextInTheCharsetExactlyAsGiven) {
+    using namespace std::string_literals;
+    const EncodingCase cases[] = {
+        {"UTF-8", "", kBom},
+        {"UTF-8", "1;2024-03-03 09:07:05;812.4;2.153E-07\r\n",
+         kBom + "1;2024-03-03 09:07:05;812.4;2.153E-07\r\n"s},
+        {"UTF-8", "a\r\nb", kBom + "a\r\nb"s}, // no final break added
+        {"UTF-8", "°C € ł 中", kBom + "°C € ł 中"s},
+        {"utf8", "x", kBom + "x"s},
+        {"ISO-8859-1", "", ""},
+        {"ISO-8859-1", "1;2024-03-03 09.07.05;812,4;2,153E-07\r\n",
+         "1;2024-03-03 09.07.05;812,4;2,153E-07\r\n"},
+        {"ISO-8859-1", "a\r\n\r\nb\n", "a\r\n\r\nb\n"},
+        {"ISO-8859-1", "é°ß", "\xE9\xB0\xDF"},
+        {"ISO-8859-1", "€ł“", "EURl\""},      // best fit
+        {"ISO-8859-1", "中😀x", "??x"},        // no best fit
+        {"ISO-8859-1", "a\xFF\xC3z", "a??z"}, // bytes that are no UTF-8
+        {"ASCII", "12.5;1.0E-07\r\n", "12.5;1.0E-07\r\n"},
+        {"ANSI_X3.4-1968", "é€łß", "eEURlss"},
+        {"ANSI_X3.4-1968", "°中", "??"},
+    };
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(std::string(c.charset) + " " + testing::PrintToString(c.text));
+        SaveTextToFile("log.csv", c.text, c.charset);
+        EXPECT_EQ(ReadBytes("log.csv"), c.bytes);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"log.csv"});
+    }
+}
+
+TEST_F(TextFileTest, UsesTheLocalesCharset) {
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(LocaleCharset(), "UTF-8");
+    SaveTextToFile("utf8.csv", "é");
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(LocaleCharset(), "ANSI_X3.4-1968");
+    SaveTextToFile("ascii.csv", "é");
+    std::setlocale(LC_CTYPE, previous.c_str());
+    EXPECT_EQ(ReadBytes("utf8.csv"), std::string(kBom) + "é");
+    EXPECT_EQ(ReadBytes("ascii.csv"), "e");
+}
+
+TEST_F(TextFileTest, ReplacesAFileOfThatNameKeepingItsPermissionBits) {
+    WriteBytes("log.csv", std::string(1000, 'o'));
+    ASSERT_EQ(::chmod("log.csv", 0640), 0);
+    SaveTextToFile("log.csv", "new\r\n", "UTF-8");
+    EXPECT_EQ(ReadBytes("log.csv"), std::string(kBom) + "new\r\n");
+    EXPECT_EQ(PermissionBits("log.csv"), 0640u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"log.csv"});
+}
+
+TEST_F(TextFileTest, ANewFileTakesTheUmask) {
+    const mode_t previous = ::umask(027);
+    SaveTextToFile("log.csv", "x", "UTF-8");
+    ::umask(previous);
+    EXPECT_EQ(PermissionBits("log.csv"), 0640u);
+}
+
+TEST_F(TextFileTest, ALinkIsWrittenThrough) {
+    WriteBytes("target.csv", "old");
+    ASSERT_EQ(::symlink("target.csv", "link.csv"), 0);
+    SaveTextToFile("link.csv", "new", "ISO-8859-1");
+    EXPECT_EQ(ReadBytes("target.csv"), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink("link.csv"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"link.csv", "target.csv"}));
+}
+
+TEST_F(TextFileTest, APipeIsWrittenInPlace) {
+    ASSERT_EQ(::mkfifo("pipe.csv", 0644), 0);
+    const int reader = ::open("pipe.csv", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    SaveTextToFile("pipe.csv", "row\r\n", "UTF-8");
+    char buffer[64];
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+              std::string(kBom) + "row\r\n");
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe.csv"));
+}
+
+TEST_F(TextFileTest, ARelativeNameIsResolvedAgainstTheCurrentDirectory) {
+    std::filesystem::create_directory("sub");
+    SaveTextToFile("sub/log.csv", "in sub", "ISO-8859-1");
+    std::filesystem::current_path("sub");
+    SaveTextToFile("here.csv", "here", "ISO-8859-1");
+    SaveTextToFile("../up.csv", "up", "ISO-8859-1");
+    std::filesystem::current_path(folder_);
+    EXPECT_EQ(ReadBytes("sub/log.csv"), "in sub");
+    EXPECT_EQ(ReadBytes("sub/here.csv"), "here");
+    EXPECT_EQ(ReadBytes("up.csv"), "up");
+    SaveTextToFile(FullPath("absolute.csv"), "abs", "ISO-8859-1");
+    EXPECT_EQ(ReadBytes("absolute.csv"), "abs");
+}
+
+struct CreateFailureCase {
+    const char* what;
+    void (*prepare)();
+    std::string fileName;
+    int error;
+};
+
+TEST_F(TextFileTest, AFileThatCannotBeCreatedRaisesAndLeavesTheFolderAsItWas) {
+    const CreateFailureCase cases[] = {
+        {"missing folder", [] {}, "missing/log.csv", ENOENT},
+        {"directory of that name", [] { std::filesystem::create_directory("log.csv"); }, "log.csv", EISDIR},
+        {"read-only file",
+         [] {
+             WriteBytes("log.csv", "old");
+             ::chmod("log.csv", 0444);
+         },
+         "log.csv", EACCES},
+        {"NUL in the name", [] {}, std::string("log\0.csv", 8), EINVAL},
+    };
+    for (const CreateFailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearFolder();
+        c.prepare();
+        const std::vector<std::string> before = Entries();
+        const std::string oldBytes = ReadBytes("log.csv");
+        try {
+            SaveTextToFile(c.fileName, "text\r\n", "UTF-8");
+            ADD_FAILURE() << "no error raised";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message,
+                      "Cannot create file \"" + FullPath(c.fileName) + "\". " + std::strerror(c.error));
+        }
+        EXPECT_EQ(Entries(), before);
+        EXPECT_EQ(ReadBytes("log.csv"), oldBytes);
+    }
+}
+
+TEST_F(TextFileTest, AReadOnlyFolderRaises) {
+    std::filesystem::create_directory("locked");
+    ASSERT_EQ(::chmod("locked", 0555), 0);
+    // Root (or any process with CAP_DAC_OVERRIDE) writes into a read-only folder regardless.
+    const int probe = ::open("locked/probe", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (probe >= 0) {
+        ::close(probe);
+        ::unlink("locked/probe");
+        GTEST_SKIP() << "folder permissions do not bind this process (running as root)";
+    }
+    try {
+        SaveTextToFile("locked/log.csv", "text", "UTF-8");
+        ADD_FAILURE() << "no error raised";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message,
+                  "Cannot create file \"" + FullPath("locked/log.csv") + "\". " + std::strerror(EACCES));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty("locked"));
+}
+
+// The child's outcome, as the class name and message of what it raised.
+std::string SaveInChildWithFileSizeLimit(const std::string& name, const std::string& text,
+                                         rlim_t limitBytes) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string outcome = "no error";
+        const rlimit limit{limitBytes, limitBytes};
+        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG instead of killing
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            outcome = "no limit";
+        else
+            try {
+                SaveTextToFile(name, text, "UTF-8");
+            } catch (const Exception& e) {
+                outcome = std::string(e.ClassName()) + ": " + e.Message;
+            } catch (...) {
+                outcome = "foreign exception";
+            }
+        [[maybe_unused]] const ssize_t sent = ::write(channel[1], outcome.data(), outcome.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string outcome;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        outcome.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child died, status " + std::to_string(status);
+    return outcome;
+}
+
+TEST_F(TextFileTest, ADiskThatFillsDuringTheWriteLeavesTheOldFile) {
+    const std::string oldBytes = "0;2024-03-03 09:07:05;812.4;2.153E-07\r\n";
+    WriteBytes("log.csv", oldBytes);
+    EXPECT_EQ(SaveInChildWithFileSizeLimit("log.csv", std::string(64 * 1024, 'x'), 4096),
+              "EWriteError: Stream write error");
+    EXPECT_EQ(ReadBytes("log.csv"), oldBytes);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"log.csv"});
+}
+
+} // namespace
