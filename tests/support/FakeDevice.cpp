@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -12,7 +11,21 @@
 
 namespace {
 
-const std::regex kSamplesPattern("^/api/v1\\.0/schedule/jobs/QUORVA/samples/([^/]*)/10000/csv$");
+constexpr std::string_view kSamplesPrefix = "/api/v1.0/schedule/jobs/QUORVA/samples/";
+constexpr std::string_view kSamplesSuffix = "/10000/csv";
+
+// The <start> text of a samples path, or nothing when the path is not one.
+std::optional<std::string> SamplesStartText(std::string_view path) {
+    if (path.size() < kSamplesPrefix.size() + kSamplesSuffix.size() ||
+        path.substr(0, kSamplesPrefix.size()) != kSamplesPrefix ||
+        path.substr(path.size() - kSamplesSuffix.size()) != kSamplesSuffix)
+        return std::nullopt;
+    const std::string_view start =
+        path.substr(kSamplesPrefix.size(), path.size() - kSamplesPrefix.size() - kSamplesSuffix.size());
+    if (start.find('/') != std::string_view::npos)
+        return std::nullopt;
+    return std::string(start);
+}
 
 std::optional<std::uint64_t> DigitsValue(const std::string& text) {
     std::uint64_t value = 0;
@@ -102,7 +115,7 @@ struct FakeDevice::Impl {
             resource = FakeResource::StatusGet;
         else if (path == StatusPath && record.Method == "POST")
             resource = FakeResource::StatusPost;
-        else if (record.Method == "GET" && std::regex_match(path, kSamplesPattern))
+        else if (record.Method == "GET" && SamplesStartText(path))
             resource = FakeResource::Samples;
         if (!resource)
             return {};
@@ -116,10 +129,8 @@ struct FakeDevice::Impl {
                                request.get_header_value("Content-Type"),
                                std::chrono::steady_clock::now(),
                                std::nullopt};
-        std::smatch match;
-        const std::string path = record.Path.substr(0, record.Path.find('?'));
-        if (std::regex_match(path, match, kSamplesPattern))
-            record.SampleStart = DigitsValue(match[1].str());
+        if (const auto start = SamplesStartText(record.Path.substr(0, record.Path.find('?'))))
+            record.SampleStart = DigitsValue(*start);
 
         Responder responder;
         {
