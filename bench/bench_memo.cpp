@@ -27,7 +27,9 @@ long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
 
 // One log per length, kept across the repetitions of that length.
 struct PrefilledLog {
@@ -37,8 +39,13 @@ struct PrefilledLog {
     double heapBytesPerLine = 0;
 };
 
-PrefilledLog& LogOfLength(std::uint64_t lines) {
+PrefilledLog& Log() {
     static PrefilledLog log;
+    return log;
+}
+
+PrefilledLog& LogOfLength(std::uint64_t lines) {
+    PrefilledLog& log = Log();
     if (log.memo && log.lines == lines)
         return log;
     log.memo.reset();
@@ -89,5 +96,6 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Log().memo.reset(); // while the QApplication still exists
     return 0;
 }

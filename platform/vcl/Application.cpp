@@ -36,7 +36,9 @@ std::string ClassNameOf(const std::exception& error) {
     return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
 }
 
-QString TitleFromExeName(const std::string& exeName) {
+} // namespace
+
+QString ApplicationTitle(const std::string& exeName) {
     QString name = QFileInfo(QString::fromStdString(exeName)).fileName();
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0)
@@ -45,6 +47,8 @@ QString TitleFromExeName(const std::string& exeName) {
         name = name.left(1) + name.mid(1).toLower();
     return name;
 }
+
+namespace {
 
 std::string TimeStamp() {
     const auto now = std::chrono::system_clock::now();
@@ -77,7 +81,7 @@ void AppendReport(const std::string& path, const std::string& className,
 
 } // namespace
 
-TApplication::TApplication() : title_(TitleFromExeName(ExeName())) {
+TApplication::TApplication() : title_(ApplicationTitle(ExeName())) {
     Application = this;
 }
 
@@ -114,14 +118,20 @@ int TApplication::Run() {
             mainForm_->setWindowIcon(QApplication::windowIcon());
         mainForm_->show();
     }
-    if (!terminated_)
+    if (!terminated_) {
+        running_ = true;
         QApplication::exec();
+        running_ = false;
+    }
     return 0;
 }
 
 void TApplication::Terminate() {
     terminated_ = true;
-    QCoreApplication::exit(0);
+    // Only a running loop is told: an exit request outside exec() would make every later modal loop
+    // return at once.
+    if (running_)
+        QCoreApplication::exit(0);
 }
 
 void TApplication::HandleException(const std::exception& error) noexcept {

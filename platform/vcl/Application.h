@@ -66,11 +66,15 @@ class TApplication {
     QPointer<QWidget> mainForm_;
     std::vector<QPointer<QWidget>> forms_;
     bool terminated_ = false;
+    bool running_ = false;
     bool errorDialogOpen_ = false;
     ErrorRecorder errorRecorder_;
 };
 
 extern TApplication* Application;
+
+// The title rule on any executable path (Title() applies it to ExeName()).
+QString ApplicationTitle(const std::string& exeName);
 
 template <class T> void TApplication::CreateForm(T*& reference) {
     T* form = new T();

@@ -1,26 +1,48 @@
 #pragma once
-// The on-screen log: a multi-line editable text that keeps every line of a run.
+// The on-screen log: a multi-line editable text that keeps every line of a run. Only the lines in view
+// are laid out and painted, so appending costs the same at a million lines as at ten.
 
 #include <memory>
 
-#include <QWidget>
+#include <QFrame>
 
-class TMemo : public QWidget {
+class TMemo : public QFrame {
     Q_OBJECT
   public:
     explicit TMemo(QWidget* parent = nullptr);
     ~TMemo() override;
 
     // TStrings.Add: when the text is empty or ends with a line break, the line and CR LF are inserted at
-    // the end; otherwise CR LF and the line. The caret goes to the end of the insertion and is shown.
+    // the end; otherwise CR LF and the line. The caret goes to the end of the insertion, a selection is
+    // dropped, and the view scrolls to show the caret.
     void LinesAdd(const QString& line);
     void Clear();
     // The whole text as held, line breaks as CR LF.
     QString Text() const;
-    // Any of CR LF, CR or LF in the text is a line break.
+    // Any of CR LF, CR or LF in the text is a line break. Undo starts afresh.
     void SetText(const QString& text);
     // Lines as TStrings counts them: a break at the very end adds no empty line.
     int LineCount() const;
+
+    QSize sizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
   private:
     struct Impl;

@@ -23,6 +23,22 @@ QScreen* ScreenForBox() {
     return QGuiApplication::primaryScreen();
 }
 
+// QMessageBox settles its size only as it is shown: centre it then.
+class CentredMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (QScreen* screen = ScreenForBox()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+};
+
 } // namespace
 
 void SetMessageBoxRecorderForTesting(std::function<void(const QString& text)> recorder) {
@@ -35,14 +51,8 @@ void MessageDlgOK(const QString& text) {
         return;
     }
     const QString title = Application ? Application->Title() : QCoreApplication::applicationName();
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.setWindowModality(Qt::ApplicationModal);
     // Centred on the screen, not on the window that asked.
-    box.adjustSize();
-    if (QScreen* screen = ScreenForBox()) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
-    }
+    CentredMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
