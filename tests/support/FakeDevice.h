@@ -46,6 +46,7 @@ enum class FakeResource {
 
 class FakeDevice {
   public:
+    // Runs on one of the server's threads, while the client that sent the request waits.
     using Responder = std::function<FakeReply(const RecordedRequest&)>;
 
     FakeDevice(); // listening when it returns
