@@ -7,10 +7,13 @@
 // The character set of the user's locale (nl_langinfo(CODESET)), e.g. "UTF-8".
 std::string LocaleCharset();
 
-// Writes the UTF-8 text to fileName (relative to the current directory unless absolute), converted to
-// `charset` (best-fit characters where the set has them, else "?"); a UTF-8 file begins with the BOM
-// EF BB BF. A file of that name is replaced only once the whole text is written and flushed, so a failed
-// save leaves it as it was. Raises EFCreateError naming the full path and the system's reason when the
-// file cannot be created, EWriteError "Stream write error" when it cannot be written to the end.
+// Writes the UTF-8 text to fileName (relative to the current directory unless absolute; no folder is
+// created), converted to `charset` by iconv: best-fit characters where the set has them (one fixed table,
+// whatever the locale), else "?". A UTF-8 file begins with the BOM EF BB BF; the text is written as given.
+// A file of that name is replaced only once the whole text is written and flushed, keeping its permission
+// bits, so a failed save leaves it as it was and no temporary file behind; a link is written through, a
+// device or pipe written in place. A file that is read-only (for everyone, root included) is not replaced.
+// Raises EFCreateError naming the full path and the system's reason when the file cannot be created,
+// EWriteError "Stream write error" when it cannot be written to the end.
 void SaveTextToFile(const std::string& fileName, std::string_view utf8Text, const std::string& charset);
 void SaveTextToFile(const std::string& fileName, std::string_view utf8Text);
