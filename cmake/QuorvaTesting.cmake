@@ -8,8 +8,9 @@ function(quorva_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(ARG_GUI)
+    # The Qt test main selects the offscreen platform itself.
     target_link_libraries(${name} PRIVATE quorva_test_qtmain)
-    set(lock PROPERTIES RESOURCE_LOCK ${name})
+    set(lock RESOURCE_LOCK ${name})
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
     set(lock)
@@ -17,5 +18,5 @@ function(quorva_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8" TIMEOUT 120 ${lock})
+    PROPERTIES TIMEOUT 120 ${lock})
 endfunction()
