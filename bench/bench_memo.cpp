@@ -9,6 +9,8 @@
 #include <memory>
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <benchmark/benchmark.h>
 
 #include "LogPrefill.h"
@@ -85,6 +87,75 @@ void BM_Text(benchmark::State& state) {
 }
 BENCHMARK(BM_Text)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// For comparison: QPlainTextEdit with the same append rule, in two ways. "Careful" checks the last block
+// (O(1)) and inserts through a cursor at the end; "naive" reads the whole text to find its ending.
+struct PlainTextLog {
+    std::uint64_t lines = 0;
+    bool naive = false;
+    std::unique_ptr<QPlainTextEdit> edit;
+    double residentBytesPerLine = 0;
+
+    void Add(const QString& line) {
+        QTextDocument* document = edit->document();
+        const bool endsWithBreak = naive ? edit->toPlainText().isEmpty() || edit->toPlainText().endsWith('\n')
+                                         : document->lastBlock().length() == 1;
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::End);
+        if (endsWithBreak) {
+            cursor.insertText(line);
+            cursor.insertBlock();
+        } else {
+            cursor.insertBlock();
+            cursor.insertText(line);
+        }
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
+    }
+};
+
+PlainTextLog& PlainLog() {
+    static PlainTextLog log;
+    return log;
+}
+
+PlainTextLog& PlainTextLogOfLength(std::uint64_t lines, bool naive) {
+    PlainTextLog& log = PlainLog();
+    if (log.edit && log.lines == lines && log.naive == naive)
+        return log;
+    log.edit.reset();
+    malloc_trim(0);
+    const long residentBefore = ResidentBytes();
+    log.edit = std::make_unique<QPlainTextEdit>();
+    log.edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log.edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log.edit->resize(265, 150);
+    log.edit->show();
+    log.naive = false; // the prefill itself always takes the fast way
+    for (std::uint64_t i = 1; i <= lines; ++i)
+        log.Add(LogDataLine(i));
+    log.edit->repaint();
+    QApplication::processEvents();
+    log.naive = naive;
+    log.lines = lines;
+    log.residentBytesPerLine = double(ResidentBytes() - residentBefore) / double(lines);
+    return log;
+}
+
+void BM_PlainTextEditAddRepaint(benchmark::State& state) {
+    PlainTextLog& log = PlainTextLogOfLength(static_cast<std::uint64_t>(state.range(0)), state.range(1) != 0);
+    std::uint64_t index = log.lines + 1;
+    for (auto _ : state) {
+        log.Add(LogDataLine(index++));
+        log.edit->repaint();
+    }
+    log.lines = index - 1;
+    state.counters["resident_bytes_per_line"] = log.residentBytesPerLine;
+}
+BENCHMARK(BM_PlainTextEditAddRepaint)
+    ->ArgNames({"lines", "naive"})
+    ->ArgsProduct({{1'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +167,8 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Log().memo.reset(); // while the QApplication still exists
+    // While the QApplication still exists.
+    Log().memo.reset();
+    PlainLog().edit.reset();
     return 0;
 }

@@ -6,6 +6,40 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+// A message can hold a whole reply body. Laying out megabytes of wrapped text freezes the window for
+// minutes, and a word too long to wrap makes the dialog wider than the screen. So the dialog shows the
+// message's start with long words shortened in the middle; the report file keeps it whole.
+constexpr qsizetype ShownDetailsLength = 1000;
+constexpr qsizetype ShownWordLength = 60;
+
+QString ShortenedWord(QStringView word) {
+    if (word.size() <= ShownWordLength)
+        return word.toString();
+    const qsizetype head = ShownWordLength * 2 / 3;
+    return word.left(head).toString() + QChar(0x2026) + word.right(ShownWordLength - head - 1).toString();
+}
+
+QString ShownDetails(const QString& className, const QString& message) {
+    const QString details = message.isEmpty() ? className : className + QStringLiteral(": ") + message;
+    QString shown;
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= details.size() && shown.size() <= ShownDetailsLength; ++i) {
+        if (i < details.size() && !details[i].isSpace())
+            continue;
+        shown += ShortenedWord(QStringView(details).mid(wordStart, i - wordStart));
+        if (i < details.size())
+            shown += details[i];
+        wordStart = i + 1;
+    }
+    if (shown.size() > ShownDetailsLength || wordStart < details.size())
+        shown = shown.left(ShownDetailsLength) + QChar(0x2026);
+    return shown;
+}
+
+} // namespace
+
 ErrorDialog::ErrorDialog(const QString& title, const QString& className, const QString& message,
                          QWidget* parent)
     : QDialog(parent), continueButton_(new QPushButton(tr("&Continue application"), this)),
@@ -23,8 +57,7 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& className, const Q
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize));
     auto* headline = new QLabel(tr("An error occurred in the application."), this);
     headline->setObjectName(QStringLiteral("headline"));
-    auto* details =
-        new QLabel(message.isEmpty() ? className : className + QStringLiteral(": ") + message, this);
+    auto* details = new QLabel(ShownDetails(className, message), this);
     details->setObjectName(QStringLiteral("details"));
     details->setWordWrap(true);
     details->setTextInteractionFlags(Qt::TextSelectableByMouse);

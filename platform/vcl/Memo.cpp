@@ -103,6 +103,7 @@ struct TMemo::Impl {
     TextPosition SelectionStart() const { return std::min(anchor, caret); }
     TextPosition SelectionEnd() const { return std::max(anchor, caret); }
 
+    // Also called before appends: a hidden widget gets its resize event only when shown.
     void Geometry() {
         layout.SetFont(q->font());
         layout.SetTextWidth(TextArea().width());
@@ -158,8 +159,13 @@ struct TMemo::Impl {
     void Apply(const MemoEdit& edit, bool undo) {
         const QString& present = undo ? edit.inserted : edit.removed;
         const QString& restored = undo ? edit.removed : edit.inserted;
-        const TextPosition end = Replace(edit.at, PositionAfter(edit.at, present), restored);
-        MoveCaret(end, false);
+        const TextPosition presentEnd = PositionAfter(edit.at, present);
+        // Appends never move the user's text, but a history that no longer matches is dropped, not applied.
+        if (lines.End() < presentEnd || lines.Slice(edit.at, presentEnd) != present) {
+            history.Clear();
+            return;
+        }
+        MoveCaret(Replace(edit.at, presentEnd, restored), false);
     }
 
     void Undo() {
@@ -329,7 +335,6 @@ TMemo::TMemo(QWidget* parent) : QFrame(parent), d_(std::make_unique<Impl>(this))
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::IBeamCursor);
     setBackgroundRole(QPalette::Base);
     d_->Geometry();
@@ -342,6 +347,7 @@ QSize TMemo::sizeHint() const {
 }
 
 void TMemo::LinesAdd(const QString& line) {
+    d_->Geometry();
     const TextPosition end = d_->lines.End();
     // The last line is empty exactly when the text is empty or ends with a break.
     const QString insertion = end.column == 0 ? line + QLatin1Char('\n') : QLatin1Char('\n') + line;
@@ -359,6 +365,7 @@ QString TMemo::Text() const {
 
 void TMemo::SetText(const QString& text) {
     d_->lines.SetText(text);
+    d_->Geometry();
     d_->ResetView();
 }
 

@@ -16,6 +16,9 @@ constexpr std::size_t CachedLayouts = 256;
 } // namespace
 
 void MemoLayout::SetFont(const QFont& font) {
+    if (fontSet_ && font == font_)
+        return;
+    fontSet_ = true;
     font_ = font;
     rowHeight_ = std::max(1, QFontMetrics(font_).height());
     cache_.clear();
@@ -170,7 +173,7 @@ TextPosition MemoLayout::AtX(MemoRow row, qreal x) {
 QRectF MemoLayout::CaretRect(TextPosition caret) {
     const MemoRow row = RowOf(caret);
     int offset = 0;
-    for (MemoRow walk = top_; walk < row && offset <= FullRows() + 1; Next(walk))
+    for (MemoRow walk = top_; walk < row && offset <= FullRows() + 1 && Next(walk);)
         ++offset;
     if (row < top_)
         offset = -1;

@@ -68,6 +68,7 @@ class MemoLayout {
 
     const MemoLines& lines_;
     QFont font_;
+    bool fontSet_ = false;
     int textWidth_ = 1;
     int viewHeight_ = 0;
     int rowHeight_ = 1;

@@ -67,6 +67,13 @@ class DoubleEditTest : public testing::Test {
     QLineEdit* other = nullptr;
 };
 
+TEST(DoubleEdit, StartsShowingZero) {
+    TRtDoubleEdit edit;
+    edit.resize(140, 21);
+    EXPECT_EQ(edit.Value(), 0);
+    EXPECT_EQ(edit.text(), QStringLiteral("0"));
+}
+
 TEST_F(DoubleEditTest, TakesOnlyNumberCharactersAsTyped) {
     const struct {
         const char* separator;

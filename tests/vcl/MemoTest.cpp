@@ -206,6 +206,21 @@ TEST_F(MemoTest, TheViewFollowsTheCaretAndScrollsOnDemand) {
     EXPECT_TRUE(CaretInView());
 }
 
+TEST(Memo, LinesAddedBeforeTheWindowIsShownEndInView) {
+    // As the form's start-up does: geometry set and lines added while nothing is visible yet.
+    QWidget window;
+    window.resize(400, 300);
+    auto* memo = new TMemo(&window);
+    memo->setGeometry(0, 0, 265, 150);
+    for (int i = 0; i < 200; ++i)
+        memo->LinesAdd(QStringLiteral("line %1").arg(i));
+    window.show();
+    const QRect caret = memo->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_TRUE(memo->contentsRect().contains(caret));
+    const QRect firstRows(0, 0, memo->width(), memo->height() / 2);
+    EXPECT_FALSE(firstRows.contains(caret)) << "the view is filled down to its bottom";
+}
+
 TEST_F(MemoTest, ClickingPlacesTheCaret) {
     memo->SetText(QStringLiteral("abc\r\ndef"));
     QTest::mouseClick(memo, Qt::LeftButton, Qt::NoModifier, QPoint(3, 4)); // before "a"
