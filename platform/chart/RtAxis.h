@@ -144,7 +144,7 @@ class TRtAxis : public QObject {
     void SetArrowPoint(bool on);
 
     // The QCustomPlot axis that draws this one (replaced when the position changes).
-    QCPAxis* PlotAxis() const { return plotAxis_; }
+    QCPAxis* PlotAxis() const;
 
   signals:
     // The QCustomPlot axis was replaced (a new position).

@@ -7,16 +7,19 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <vector>
 
 #include "RtAxis.h"
 #include "RtChartTypes.h"
+#include "RtUndoStack.h"
 
+class QCPLayer;
+class QCPTextElement;
 class QCustomPlot;
 class QScrollBar;
 class TRtPlotWidget;
 class TRtPointSeries;
-class TRtUndoStack;
 class TRtGraph2D;
 
 // Zoom, panning and scroll settings (the form's Zoom.*). The graph reads them when the mouse acts.
@@ -171,11 +174,15 @@ class TRtGraph2D : public QWidget {
     void ApplyGrids();
     void ApplyCaption();
     void UpdateScrollBarVisibility();
+    QCPLayer* SeriesLayer(int layer);
+    TRtAxis* ScrollAxis() const;
 
     // Replot stages: ranges before QCustomPlot lays out, decimation after it.
     void PrepareReplot();
     void AfterLayout();
     void UpdateScrollBar();
+    // Column edges as indices into an X vector, computed once per redraw for all series sharing it.
+    const std::vector<int>& ColumnStarts(const double* x, int count, const std::vector<double>& bounds);
     void ScrollBarMoved(int value);
     double MinorTickStep(const TRtAxis* axis) const;
 
@@ -231,4 +238,13 @@ class TRtGraph2D : public QWidget {
     QPoint pressPos_;
     AxisRanges panStartRanges_;
     class QRubberBand* rubberBand_ = nullptr;
+    QPointer<QCPTextElement> title_;
+    std::map<int, QPointer<QCPLayer>> seriesLayers_;
+    struct ColumnStartsEntry {
+        const double* x;
+        int count;
+        std::vector<double> bounds;
+        std::vector<int> starts;
+    };
+    std::vector<ColumnStartsEntry> columnStarts_;
 };

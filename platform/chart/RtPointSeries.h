@@ -8,12 +8,13 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
+#include "RtAxis.h"
 #include "RtChartTypes.h"
+#include "RtDoubleVector.h"
 
 class QCPGraph;
-class TRtAxis;
-class TRtDoubleVector;
 class TRtGraph2D;
 class SeriesEnvelope;
 
@@ -72,7 +73,7 @@ class TRtPointSeries : public QObject {
     void SetOutliersVisible(bool on) { outliersVisible_ = on; }
 
     // The QCustomPlot graph and its data: the decimated points of the last redraw.
-    QCPGraph* PlotGraph() const { return plotGraph_; }
+    QCPGraph* PlotGraph() const;
 
   private:
     friend class TRtGraph2D;
@@ -108,4 +109,6 @@ class TRtPointSeries : public QObject {
     QString caption_;
     bool includeInLegend_ = true;
     bool outliersVisible_ = false;
+    std::vector<int> drawIndices_;
+    std::vector<double> columnBounds_;
 };

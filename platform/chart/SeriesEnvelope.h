@@ -41,6 +41,14 @@ class SeriesEnvelope {
     // each side so that lines reach the edges. Columns with few points keep all of them.
     void Decimate(const double* x, const double* y, const std::vector<double>& bounds, bool positiveOnly,
                   std::vector<int>& indices) const;
+    // The same with the column edges as indices, from ColumnStarts (series sharing an X vector
+    // share them). Ignored when X is out of order.
+    void Decimate(const double* x, const double* y, const std::vector<double>& bounds,
+                  const std::vector<int>& starts, bool positiveOnly, std::vector<int>& indices) const;
+    // For X in order: starts[c] is the first index of column c, the last entry the end of the
+    // visible points.
+    static void ColumnStarts(const double* x, int count, const std::vector<double>& bounds,
+                             std::vector<int>& starts);
 
     // Memory held by the pyramid, for the benchmark's figures.
     std::size_t BytesUsed() const;
@@ -56,6 +64,7 @@ class SeriesEnvelope {
     void Append(const double* x, const double* y, int index);
     void Rebuild(const double* x, const double* y, int count);
     void AddX(const double* x, int index);
+    void PrefetchEdge(const double* y, int index) const;
     void EmitColumn(const double* y, int begin, int end, bool positiveOnly, std::vector<int>& indices) const;
     void DecimateUnsorted(const double* x, const double* y, const std::vector<double>& bounds,
                           bool positiveOnly, std::vector<int>& indices) const;
