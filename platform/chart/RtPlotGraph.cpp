@@ -1,7 +1,6 @@
 #include "RtPlotGraph.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -42,19 +41,21 @@ void TRtPlotGraph::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& 
     applyScattersAntialiasingHint(painter);
     const QPixmap& stamp = Stamp(style, painter->antialiasing(), painter->device()->devicePixelRatioF());
     std::array<QPoint, RecentSymbols> recent;
-    recent.fill(QPoint(INT_MIN, INT_MIN));
+    int recentCount = 0;
     int next = 0;
     symbolsDrawn_ = 0;
     for (const QPointF& scatter : scatters) {
-        if (!std::isfinite(scatter.x()) || !std::isfinite(scatter.y()))
+        // Far off the plot (the neighbour just outside a zoomed view): nothing to draw.
+        if (!(std::abs(scatter.x()) < 1e6 && std::abs(scatter.y()) < 1e6))
             continue;
         const QPoint pixel(int(std::floor(scatter.x())), int(std::floor(scatter.y())));
-        if (std::any_of(recent.begin(), recent.end(), [pixel](const QPoint& drawn) {
+        if (std::any_of(recent.begin(), recent.begin() + recentCount, [pixel](const QPoint& drawn) {
                 return std::abs(drawn.x() - pixel.x()) <= 1 && std::abs(drawn.y() - pixel.y()) <= 1;
             }))
             continue;
         recent[std::size_t(next)] = pixel;
         next = (next + 1) % RecentSymbols;
+        recentCount = std::min(recentCount + 1, RecentSymbols);
         painter->drawPixmap(pixel - stampCenter_, stamp);
         ++symbolsDrawn_;
     }
