@@ -31,6 +31,10 @@ class TIdHTTP {
     std::string Get(const std::string& URL);
 
     // Bounded waits of our own; their expiry is a failed GET. 0 means no limit.
-    int ConnectTimeoutMs = 3000;
-    int RequestTimeoutMs = 10000; // the whole request, from connecting to the last byte
+    int ConnectTimeoutMs = DefaultConnectTimeoutMs;
+    int RequestTimeoutMs = DefaultRequestTimeoutMs; // the whole request, from connecting to the last byte
+
+    // What new clients take; process-wide, so that tests can shorten the waits of the form's clients.
+    static inline int DefaultConnectTimeoutMs = 3000;
+    static inline int DefaultRequestTimeoutMs = 10000;
 };

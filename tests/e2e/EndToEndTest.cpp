@@ -3,13 +3,15 @@
 // simulated device, closed by the window manager's request. Everything is checked from outside: what
 // the device received, the saved log's bytes, the settings file and the exit code.
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -65,16 +67,63 @@ std::vector<Request> RequestsIn(const std::string& log) {
 }
 
 const std::string StatusPath = "/api/v1.0/schedule/status";
-const std::regex SamplesPath(R"(/api/v1\.0/schedule/jobs/QUORVA/samples/(\d+)/10000/csv)");
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The text against a pattern in which '9' stands for any digit, '~' for a sign and every other character
+// for itself.
+bool Matches(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool ok = pattern[i] == '9'   ? std::isdigit(static_cast<unsigned char>(c)) != 0
+                        : pattern[i] == '~' ? c == '+' || c == '-'
+                                            : c == pattern[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 // The start indices of the samples requests, in order.
 std::vector<unsigned long> SampleStarts(const std::vector<Request>& requests) {
+    const std::string prefix = "/api/v1.0/schedule/jobs/QUORVA/samples/", suffix = "/10000/csv";
     std::vector<unsigned long> starts;
-    std::smatch match;
-    for (const Request& r : requests)
-        if (r.Method == "GET" && std::regex_match(r.Path, match, SamplesPath))
-            starts.push_back(std::stoul(match[1]));
+    for (const Request& r : requests) {
+        if (r.Method != "GET" || r.Path.size() <= prefix.size() + suffix.size() ||
+            r.Path.rfind(prefix, 0) != 0 ||
+            r.Path.compare(r.Path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string start = r.Path.substr(prefix.size(), r.Path.size() - prefix.size() - suffix.size());
+        if (AllDigits(start))
+            starts.push_back(std::stoul(start));
+    }
     return starts;
+}
+
+struct DataLine {
+    unsigned long Index = 0;
+    std::string Time, Temperature, Oxygen;
+};
+
+// "index;YYYY-MM-DD hh:mm:ss;0.0;0.000E+00" with "." and ":" as separators (LANG=C.UTF-8).
+std::optional<DataLine> ParseDataLine(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream parts(line);
+    for (std::string field; std::getline(parts, field, ';');)
+        fields.push_back(field);
+    if (fields.size() != 4 || !AllDigits(fields[0]) || !Matches(fields[1], "9999-99-99 99:99:99") ||
+        !Matches(fields[3], "9.999E~99"))
+        return std::nullopt;
+    const std::string& t = fields[2];
+    const std::size_t integerFrom = !t.empty() && t[0] == '-' ? 1 : 0;
+    if (t.size() < integerFrom + 3 || !AllDigits(t.substr(integerFrom, t.size() - integerFrom - 2)) ||
+        !Matches(t.substr(t.size() - 2), ".9"))
+        return std::nullopt;
+    return DataLine{std::stoul(fields[0]), fields[1], fields[2], fields[3]};
 }
 
 std::string LocalTime(std::chrono::system_clock::time_point when, const char* format) {
@@ -84,6 +133,14 @@ std::string LocalTime(std::chrono::system_clock::time_point when, const char* fo
     char text[64];
     std::strftime(text, sizeof text, format, &local);
     return text;
+}
+
+// The sanitizer options of the test plus the suppressions for the X libraries (harmless in a build
+// without sanitizers).
+std::string WithXcbSuppressions() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string result = options != nullptr ? options : "";
+    return result + (result.empty() ? "" : ":") + "suppressions=" + E2E_ASAN_SUPPRESSIONS;
 }
 
 class EndToEnd : public ::testing::Test {
@@ -159,16 +216,20 @@ class EndToEnd : public ::testing::Test {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no window titled QUORVA - TORVEX";
             std::this_thread::sleep_for(50ms);
         }
+        // "WINDOW=..", "X=..", "Y=..", "WIDTH=..", "HEIGHT=..", one a line.
         const ToolResult geometry = Xdotool({"getwindowgeometry", "--shell", window.Id});
         ASSERT_EQ(geometry.Status, 0) << geometry.Output;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(geometry.Output, m,
-                                      std::regex(R"(X=(-?\d+)\s+Y=(-?\d+)\s+WIDTH=(\d+)\s+HEIGHT=(\d+))")))
-            << geometry.Output;
-        window.X = std::stoi(m[1]);
-        window.Y = std::stoi(m[2]);
-        window.Width = std::stoi(m[3]);
-        window.Height = std::stoi(m[4]);
+        std::map<std::string, int> values;
+        std::stringstream lines(geometry.Output);
+        for (std::string line; std::getline(lines, line);)
+            if (const std::size_t equals = line.find('='); equals != std::string::npos)
+                values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"})
+            ASSERT_EQ(values.count(key), 1u) << geometry.Output;
+        window.X = values["X"];
+        window.Y = values["Y"];
+        window.Width = values["WIDTH"];
+        window.Height = values["HEIGHT"];
     }
 
     std::string xvfbPath, xdotoolPath;
@@ -214,7 +275,8 @@ TEST_F(EndToEnd, StartStopSaveAndCloseAgainstTheSimulatedDevice) {
                                                  {"LC_CTYPE", ""},
                                                  {"LC_NUMERIC", ""},
                                                  {"LC_TIME", ""},
-                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()}});
+                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+                                                 {"ASAN_OPTIONS", WithXcbSuppressions()}});
     quorva = std::make_unique<ChildProcess>(std::vector<std::string>{quorvaPath.string()}, quorvaOptions);
 
     ASSERT_NO_FATAL_FAILURE(FindWindow(30s));
@@ -312,7 +374,6 @@ TEST_F(EndToEnd, StartStopSaveAndCloseAgainstTheSimulatedDevice) {
     EXPECT_EQ(lines[lines.size() - 2], "Schedule currently running");
     EXPECT_EQ(lines[lines.size() - 1], "Stopping schedule");
 
-    const std::regex dataLine(R"((\d+);(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d);(-?\d+\.\d);(\d\.\d{3}E[-+]\d\d))");
     FurnaceRunSettings furnace;
     furnace.RampMinutes = RampMinutes;
     const SimSchedule profile(furnace, SampleRateMs, std::chrono::steady_clock::now);
@@ -321,19 +382,19 @@ TEST_F(EndToEnd, StartStopSaveAndCloseAgainstTheSimulatedDevice) {
     std::vector<unsigned long> taken;
     for (std::size_t i = 2; i + 2 < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(lines[i], m, dataLine));
-        const unsigned long index = std::stoul(m[1]);
+        const std::optional<DataLine> data = ParseDataLine(lines[i]);
+        ASSERT_TRUE(data.has_value());
+        const unsigned long index = data->Index;
         if (!taken.empty()) {
             EXPECT_GT(index, taken.back());
         }
         taken.push_back(index);
-        EXPECT_GE(m[2].str(), earliest);
-        EXPECT_LE(m[2].str(), latest);
+        EXPECT_GE(data->Time, earliest);
+        EXPECT_LE(data->Time, latest);
         const double expectedCelsius =
             SampleAt(furnace, index, profile.ElapsedSecondsOf(index)).FurnaceCelsius;
-        EXPECT_NEAR(std::strtod(m[3].str().c_str(), nullptr), expectedCelsius, 0.1);
-        EXPECT_EQ(m[4].str(), "0.000E+00"); // the ramp is still far below 500 °C
+        EXPECT_NEAR(std::strtod(data->Temperature.c_str(), nullptr), expectedCelsius, 0.1);
+        EXPECT_EQ(data->Oxygen, "0.000E+00"); // the ramp is still far below 500 °C
     }
     ASSERT_GE(taken.size(), 3u);
     std::printf("e2e: window shown after %lld ms, polled at %lld ms, closed at %lld ms; %zu samples logged\n",
