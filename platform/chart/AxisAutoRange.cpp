@@ -74,7 +74,7 @@ ShownRange AutoRange(const DataExtent& data, TRtAxisScaling scaling, TRtAxisEndR
         if (!(zeroOrigin && upper == 0))
             upper += margin;
         if (rounding != TRtAxisEndRounding::None) {
-            const double step = NiceStep((upper - lower) / 5);
+            const double step = NiceStep((upper - lower) / 10);
             lower = std::floor(lower / step) * step;
             upper = std::ceil(upper / step) * step;
         }

@@ -67,7 +67,9 @@ TRtGraph2D::TRtGraph2D(QWidget* parent)
     plot_->setInteractions(QCP::Interactions());
     plot_->setSelectionRectMode(QCP::srmNone);
     plot_->legend->setVisible(false);
-    plot_->setLocale(QLocale());
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    plot_->setLocale(locale);
     // Wide antialiased lines stroked as one self-crossing polyline cost seconds; segments do not.
     plot_->setPlottingHint(QCP::phFastPolylines, true);
     // A transparent chart shows its parent through it: let Qt paint the parent first.
@@ -329,7 +331,23 @@ void TRtGraph2D::PrepareReplot() {
         const ShownRange shown = ComputeShownRange(axis->Range(), axis->Scaling(), axis->EndRounding(), data,
                                                    zeroOrigin_ && axis->Scaling() == TRtAxisScaling::Normal);
         axis->SetViewRange(shown.lower, shown.upper);
+        FitTickCount(axis);
     }
+}
+
+void TRtGraph2D::FitTickCount(TRtAxis* axis) {
+    // As many labels as fit the axis without touching: date-time labels are wide, a narrow chart
+    // would otherwise print them over each other.
+    QCPAxis* plotAxis = axis->PlotAxis();
+    if (!plotAxis || !plotAxis->ticker())
+        return;
+    const QRect area = DataArea().isEmpty() ? plot_->rect() : DataArea();
+    const QFontMetrics metrics(axis->NumbersFont());
+    const QString widest =
+        axis->Scaling() == TRtAxisScaling::DateTime ? QStringLiteral("0000-00-00") : QStringLiteral("-0.000");
+    const int room = axis->IsHorizontal() ? metrics.horizontalAdvance(widest) * 3 / 2 : metrics.height() * 3;
+    const int length = axis->IsHorizontal() ? area.width() : area.height();
+    plotAxis->ticker()->setTickCount(std::clamp(length / std::max(room, 1), 1, 10));
 }
 
 void TRtGraph2D::AfterLayout() {

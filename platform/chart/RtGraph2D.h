@@ -180,6 +180,7 @@ class TRtGraph2D : public QWidget {
     // Replot stages: ranges before QCustomPlot lays out, decimation after it.
     void PrepareReplot();
     void AfterLayout();
+    void FitTickCount(TRtAxis* axis);
     void UpdateScrollBar();
     // Column edges as indices into an X vector, computed once per redraw for all series sharing it.
     const std::vector<int>& ColumnStarts(const double* x, int count, const std::vector<double>& bounds);
