@@ -19,6 +19,12 @@ namespace {
 const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 constexpr qint64 MsecsPerDay = 86400000;
 
+QLocale NumberLocale() {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 // The day count is local wall time: dates and times are plain arithmetic on it.
 QString ValueText(double value, TRtAxisScaling scaling) {
     if (scaling == TRtAxisScaling::DateTime && std::isfinite(value)) {
@@ -28,7 +34,7 @@ QString ValueText(double value, TRtAxisScaling scaling) {
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecs - days * MsecsPerDay));
         return QDateTime(date, time, Qt::UTC).toString(DateTimeFormat);
     }
-    return QLocale().toString(value, 'g', 12);
+    return NumberLocale().toString(value, 'g', 12);
 }
 
 bool ParseValue(const QString& text, TRtAxisScaling scaling, double& value) {
@@ -41,7 +47,7 @@ bool ParseValue(const QString& text, TRtAxisScaling scaling, double& value) {
         }
     }
     bool ok = false;
-    value = QLocale().toDouble(text.trimmed(), &ok);
+    value = NumberLocale().toDouble(text.trimmed(), &ok);
     if (!ok)
         value = QLocale::c().toDouble(text.trimmed(), &ok);
     return ok && std::isfinite(value);
@@ -61,8 +67,10 @@ void SetMode(QComboBox* box, TRtAxisEnd mode) {
 
 void SetValue(QLineEdit* edit, double value, TRtAxisScaling scaling, bool fixed) {
     edit->setReadOnly(!fixed);
-    if (!edit->isModified())
-        edit->setText(ValueText(value, scaling));
+    // Only when it differs: setText would also move the cursor of someone reading the field.
+    const QString text = ValueText(value, scaling);
+    if (!edit->isModified() && edit->text() != text)
+        edit->setText(text);
 }
 
 } // namespace
@@ -118,6 +126,10 @@ void TRtGraphSettingsDialog::AddRow(TRtAxis* axis, int index) {
                 NewModeBox(group),
                 NewModeBox(group)};
     const QString suffix = QString::number(index);
+    const int valueWidth =
+        row.start->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    row.start->setMinimumWidth(valueWidth);
+    row.stop->setMinimumWidth(valueWidth);
     row.caption->setObjectName(QStringLiteral("AxisCaption") + suffix);
     row.start->setObjectName(QStringLiteral("AxisStart") + suffix);
     row.stop->setObjectName(QStringLiteral("AxisStop") + suffix);
@@ -147,7 +159,10 @@ void TRtGraphSettingsDialog::Reload() {
         if (!row.axis)
             continue;
         const TRtAxis* axis = row.axis;
-        if (!row.caption->isModified())
+        const int index = int(&row - rows_.data());
+        row.group->setTitle(axis->Caption().isEmpty() ? QStringLiteral("Axis %1").arg(index + 1)
+                                                      : axis->Caption());
+        if (!row.caption->isModified() && row.caption->text() != axis->Caption())
             row.caption->setText(axis->Caption());
         // An auto-ranged end shows the value it has now.
         const bool startFixed = axis->StartEnd() == TRtAxisEnd::Fixed;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QVBoxLayout;
 class TRtAxis;
@@ -25,6 +26,7 @@ class TRtGraphSettingsDialog : public QDialog {
   private:
     struct AxisRow {
         QPointer<TRtAxis> axis;
+        QGroupBox* group;
         QLineEdit* caption;
         QLineEdit* start;
         QLineEdit* stop;
