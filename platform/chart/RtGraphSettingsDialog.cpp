@@ -115,11 +115,10 @@ void TRtGraphSettingsDialog::Rebuild() {
 }
 
 void TRtGraphSettingsDialog::AddRow(TRtAxis* axis, int index) {
-    const QString title =
-        axis->Caption().isEmpty() ? QStringLiteral("Axis %1").arg(index + 1) : axis->Caption();
-    auto* group = new QGroupBox(title, axesPage_);
+    auto* group = new QGroupBox(axesPage_);
     auto* form = new QFormLayout(group);
     AxisRow row{axis,
+                group,
                 new QLineEdit(group),
                 new QLineEdit(group),
                 new QLineEdit(group),
