@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -226,6 +227,25 @@ TEST(ErrorDialog, ShowsTheErrorAndReportsTheChosenButton) {
         EXPECT_TRUE(texts.contains(QStringLiteral("bad row")));
         EXPECT_TRUE(texts.contains(QStringLiteral("EConvertError")));
     }
+}
+
+TEST(ErrorDialog, AHugeMessageIsShownShortenedWithinTheScreen) {
+    const QString row(10 << 20, QLatin1Char('7')); // a reply body with no break in it
+    ErrorDialog dialog(QStringLiteral("Quorva"), QStringLiteral("EConvertError"),
+                       QLatin1Char('\'') + row + QStringLiteral("' is not a valid integer value"));
+    QString shown;
+    int width = 0;
+    WhenModalOpens([&](QWidget* modal) {
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            shown += label->text();
+        width = modal->frameGeometry().width();
+        modal->close();
+    });
+    dialog.Ask();
+    EXPECT_LT(shown.size(), 2000);
+    EXPECT_TRUE(shown.contains(QStringLiteral("EConvertError: '7777")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("7777' is not a valid integer value")));
+    EXPECT_LE(width, QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 TEST(ErrorDialog, ClosingItByItsFrameContinues) {
