@@ -100,7 +100,8 @@ int TRtDoubleEdit::TextAreaWidth() const {
 QString TRtDoubleEdit::DisplayText() const {
     const QFontMetrics metrics(font());
     const int available = TextAreaWidth();
-    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= available; };
+    // QLineEdit scrolls its text unless the text's width plus one pixel fits the line.
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) + 1 <= available; };
 
     const QString full = QString::fromStdString(FloatToStr(value_, FormatSettings()));
     if (fits(full))
@@ -125,7 +126,7 @@ QString TRtDoubleEdit::DisplayText() const {
     if (!DoHashes)
         return shortest;
     const int hashWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
-    return QString(std::max(1, available / hashWidth), QLatin1Char('#'));
+    return QString(std::max(1, (available - 1) / hashWidth), QLatin1Char('#'));
 }
 
 void TRtDoubleEdit::ShowValue() {

@@ -174,7 +174,7 @@ TEST_F(DoubleEditTest, AValueTooWideIsShownWithFewerDigits) {
     const QString shown = edit->text();
     const QFontMetrics metrics(edit->font());
     ASSERT_NE(shown, QString::fromStdString(FloatToStr(value)));
-    EXPECT_LE(metrics.horizontalAdvance(shown), TextAreaWidth());
+    EXPECT_LE(metrics.horizontalAdvance(shown) + 1, TextAreaWidth());
     // The longest rendering that fits, and a true rendering of the value.
     bool isRendering = false;
     for (int precision = 1; precision <= 15; ++precision) {
@@ -184,7 +184,7 @@ TEST_F(DoubleEditTest, AValueTooWideIsShownWithFewerDigits) {
             isRendering = true;
             const QString longer =
                 QString::fromStdString(FloatToStrPrecision(value, precision + 1, FormatSettings()));
-            EXPECT_GT(metrics.horizontalAdvance(longer), TextAreaWidth());
+            EXPECT_GT(metrics.horizontalAdvance(longer) + 1, TextAreaWidth());
         }
     }
     EXPECT_TRUE(isRendering) << shown.toStdString();
@@ -196,7 +196,8 @@ TEST_F(DoubleEditTest, NumberSignsWhenEvenTwoCharactersDoNotFit) {
     const struct {
         int width;
         double value;
-    } cases[] = {{14, 123456.789}, {10, -1.5E200}, {1, 2.0 / 3.0}};
+    } cases[] = {{14, 123456.789}, {30, -1.5E200}, {10, -1.5E200}, {1, 2.0 / 3.0}};
+    const QFontMetrics metrics(edit->font());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         edit->resize(c.width, 21);
@@ -204,6 +205,11 @@ TEST_F(DoubleEditTest, NumberSignsWhenEvenTwoCharactersDoNotFit) {
         const QString shown = edit->text();
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown, QString(shown.size(), QLatin1Char('#')));
+        // As many as fit, at least one.
+        if (shown.size() > 1) {
+            EXPECT_LE(metrics.horizontalAdvance(shown) + 1, TextAreaWidth());
+        }
+        EXPECT_GT(metrics.horizontalAdvance(shown + QLatin1Char('#')) + 1, TextAreaWidth());
         EXPECT_EQ(edit->Value(), c.value);
     }
     edit->resize(140, 21);
