@@ -378,6 +378,13 @@ TEST_F(FaultTest, RandomBytesFromTheDeviceNeverCostASample) {
     TForm1& f = CreateForm();
     ServeARisingRun();
     f.Button1->click();
+    // Decoded by whatever character set the reply declares, known to iconv or not.
+    const char* const contentTypes[] = {"text/csv",
+                                        "text/csv; charset=utf-8",
+                                        "text/csv; charset=iso-8859-1",
+                                        "text/csv; charset=utf-16",
+                                        "text/csv; charset=shift_jis",
+                                        "text/csv; charset=x-unknown"};
     std::mt19937 random(20240303); // fixed: a failure can be replayed
     for (int body = 0; body < 60; ++body) {
         std::uniform_int_distribution<int> length(1, 3000);
@@ -390,7 +397,9 @@ TEST_F(FaultTest, RandomBytesFromTheDeviceNeverCostASample) {
         errors.clear();
         TakeAGoodRow();
         const Measured before = Now();
-        Answer(bytes);
+        const char* const contentType = contentTypes[body % std::size(contentTypes)];
+        SCOPED_TRACE(contentType);
+        device.Script(FakeResource::Samples, Reply(200, bytes, contentType));
         Poll();
         for (const RecordedError& e : errors)
             EXPECT_TRUE(e.ClassName == "EConvertError" || e.ClassName == "EStringListError") << e.ClassName;
