@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +56,31 @@ Expected Compute(double sensorVolts, double thermocoupleVolts, double thermistor
     return {temperature, pO2};
 }
 
+// Whether text has the shape: '#' a digit, '*' one or more digits, '?' a sign, anything else itself.
+bool HasShape(const std::string& text, const std::string& shape) {
+    std::size_t t = 0;
+    for (char c : shape) {
+        const auto digit = [&] { return t < text.size() && text[t] >= '0' && text[t] <= '9'; };
+        if (c == '#') {
+            if (!digit())
+                return false;
+            ++t;
+        } else if (c == '*') {
+            if (!digit())
+                return false;
+            while (digit())
+                ++t;
+        } else if (c == '?') {
+            if (t >= text.size() || (text[t] != '+' && text[t] != '-'))
+                return false;
+            ++t;
+        } else if (t >= text.size() || text[t++] != c) {
+            return false;
+        }
+    }
+    return t == text.size();
+}
+
 } // namespace
 
 class PollTest : public FormFixture {
@@ -108,7 +132,7 @@ TEST_F(PollTest, TakesTheLastRowLogsItAndPlotsIt) {
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 1u);
     const std::string expectedTail = ";" + FormatFloat("0.0", e.temperature) + ";" + FormatFloat("0.000E+00", e.pO2);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(4;\d{4}-\d\d-\d\d \d\d:\d\d:\d\d;.*)"))) << lines[0];
+    EXPECT_TRUE(HasShape(lines[0].substr(0, 22), "4;####-##-## ##:##:##;")) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - expectedTail.size()), expectedTail);
     EXPECT_EQ(f.Memo1->Text().right(2), "\r\n");
 
@@ -366,8 +390,7 @@ TEST_F(PollTest, DeviceNumbersUseADecimalPointWhateverTheUsersLocale) {
     EXPECT_EQ(f.RtDoubleVectorTemp->Value(0), e.temperature);
     // What the user sees keeps the user's separators.
     const std::string line = LogLines().at(0);
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(3;\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d;\d+,\d;\d,\d{3}E[-+]\d\d)")))
-        << line;
+    EXPECT_TRUE(HasShape(line, "3;####-##-## ##.##.##;*,#;#,###E?##")) << line;
 }
 
 TEST_F(PollTest, AFailedQueryLogsOnceAndStopsPolling) {
