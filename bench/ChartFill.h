@@ -5,6 +5,7 @@
 // length, so runs of different lengths draw comparable pictures.
 
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 #include <unistd.h>
 
@@ -48,6 +49,13 @@ class SampleSource {
     std::mt19937 random_;
     std::uniform_real_distribution<double> noise_{-0.5, 0.5};
 };
+
+// Bytes malloc has handed out (heap and mmap'd blocks): unlike the resident size, not blurred by
+// memory freed earlier in the process and reused.
+inline long HeapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return long(info.uordblks + info.hblkhd);
+}
 
 inline long ResidentBytes() {
     long pages = 0;

@@ -78,16 +78,19 @@ void ChartAppendAndRedraw(benchmark::State& state) {
     StyledChart chart;
     chart.Redraw(); // the widget's own buffers are not the samples' cost
     const long before = chartfill::ResidentBytes();
+    const long heapBefore = chartfill::HeapBytes();
     source.Append(*chart.time, *chart.temperature, *chart.pO2, n);
     chart.Redraw();
     QCoreApplication::processEvents();
     const long after = chartfill::ResidentBytes();
+    const long heapAfter = chartfill::HeapBytes();
     for (auto _ : state) {
         source.Append(*chart.time, *chart.temperature, *chart.pO2, 1);
         chart.Redraw();
         QCoreApplication::processEvents(); // the queued AutoUpdate redraw finds nothing left to do
     }
     state.counters["bytes_per_sample"] = double(after - before) / n;
+    state.counters["heap_bytes_per_sample"] = double(heapAfter - heapBefore) / n;
     state.counters["drawn_points"] = double(chart.graph.Series().front()->PlotGraph()->data()->size());
 }
 
@@ -177,15 +180,18 @@ void PlainQCustomPlotAppendAndRedraw(benchmark::State& state) {
     PlainPlot plain;
     plain.Redraw();
     const long before = chartfill::ResidentBytes();
+    const long heapBefore = chartfill::HeapBytes();
     plain.Fill(source, n);
     plain.Redraw();
     const long after = chartfill::ResidentBytes();
+    const long heapAfter = chartfill::HeapBytes();
     for (auto _ : state) {
         plain.Add(source.Next());
         plain.Redraw();
         QCoreApplication::processEvents();
     }
     state.counters["bytes_per_sample"] = double(after - before) / n;
+    state.counters["heap_bytes_per_sample"] = double(heapAfter - heapBefore) / n;
 }
 
 } // namespace
