@@ -1,6 +1,5 @@
 #include "TextFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -13,30 +12,9 @@
 #include <unistd.h>
 
 #include "Exceptions.h"
+#include "FileReplace.h"
 
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now, so that a failing close is seen.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 bool IsUtf8(const std::string& charset) {
     std::string upper;
@@ -53,30 +31,6 @@ std::string FullPath(const std::string& fileName) {
     if (::getcwd(buffer, sizeof buffer) == nullptr)
         return fileName;
     return std::string(buffer) + "/" + fileName;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Where a chain of symbolic links ends (its target may not exist yet): a link's target is written
-// through, as opening the name would.
-std::string ReplacedPath(std::string path) {
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat linkStat {};
-        if (::lstat(path.c_str(), &linkStat) != 0 || !S_ISLNK(linkStat.st_mode))
-            return path;
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-        if (length < 0)
-            return path;
-        const std::string next(target, static_cast<std::size_t>(length));
-        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
-    }
-    return path;
 }
 
 [[noreturn]] void RaiseCreateError(const std::string& fullPath, int error) {
@@ -178,41 +132,6 @@ std::string Encode(std::string_view utf8Text, const std::string& charset) {
     return content;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// A new, empty file beside target, with a hidden name that says whose it is.
-int CreateTemporary(const std::string& target, std::string& temporaryPath) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = target.rfind('/');
-    const std::string suffix = ".tmp" + std::to_string(::getpid()) + "-";
-    // Room for the suffix and its counter within the longest name that a folder takes.
-    const std::string base = target.substr(slash + 1, NAME_MAX - 1 - suffix.size() - 10);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = target.substr(0, slash + 1) + "." + base + suffix + std::to_string(counter++);
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// So that the rename itself survives a power cut; the new file is complete either way.
-void SyncFolder(const std::string& folder) {
-    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
-}
-
 // A device or pipe of that name is written to as it stands: there is nothing to replace.
 void WriteInPlace(const std::string& fullPath, const std::string& target, std::string_view content) {
     FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
@@ -253,25 +172,10 @@ void SaveTextToFile(const std::string& fileName, std::string_view utf8Text, cons
     }
 
     // The new text goes to a temporary file beside the target and replaces it only when complete.
-    std::string temporary;
-    FileDescriptor file(CreateTemporary(target, temporary));
-    if (file.get() < 0)
-        RaiseCreateError(fullPath, errno);
-    bool written = true;
-    if (exists) {
-        // Owner and group carry over where the process may set them; the permission bits always.
-        [[maybe_unused]] const int owned = ::fchown(file.get(), existing.st_uid, existing.st_gid);
-        written = ::fchmod(file.get(), existing.st_mode & 07777) == 0;
-    }
-    written = written && WriteAll(file.get(), content) && ::fsync(file.get()) == 0 && file.Close();
-    if (!written) {
-        ::unlink(temporary.c_str());
+    const FileReplaceResult replaced =
+        ReplaceFile(target, content, {.temporaryName = TemporaryName::Hidden, .keepOwner = true});
+    if (replaced.failedStep == FileReplaceStep::Write)
         RaiseWriteError();
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        RaiseCreateError(fullPath, error);
-    }
-    SyncFolder(FolderOf(target));
+    if (!replaced)
+        RaiseCreateError(fullPath, replaced.error);
 }

@@ -1,0 +1,121 @@
+#include "FileReplace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool FileDescriptor::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string TemporaryPath(const std::string& target, TemporaryName naming, unsigned count) {
+    const std::string pid = std::to_string(::getpid());
+    if (naming == TemporaryName::Appended)
+        return target + ".tmp-" + pid + "-" + std::to_string(count);
+    const std::size_t slash = target.rfind('/');
+    const std::string suffix = ".tmp" + pid + "-";
+    // Room for the suffix and its counter within the longest name that a folder takes.
+    const std::string base = target.substr(slash + 1, NAME_MAX - 1 - suffix.size() - 10);
+    return target.substr(0, slash + 1) + "." + base + suffix + std::to_string(count);
+}
+
+// A new, empty file beside target; -1 on failure.
+int CreateTemporary(const std::string& target, TemporaryName naming, std::string& temporaryPath) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = TemporaryPath(target, naming, counter++);
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool WriteTemporary(FileDescriptor& file, const std::string& target, std::string_view bytes,
+                    const FileReplaceOptions& options) {
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        // Owner and group carry over where the process may set them (if asked); the permission bits always.
+        if (options.keepOwner) {
+            [[maybe_unused]] const int owned = ::fchown(file.get(), existing.st_uid, existing.st_gid);
+        }
+        if (::fchmod(file.get(), existing.st_mode & 07777) != 0)
+            return false;
+    }
+    return WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0 && file.Close();
+}
+
+void SyncFolder(const std::string& folder) {
+    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+} // namespace
+
+std::string ReplacedPath(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat linkStat {};
+        if (::lstat(path.c_str(), &linkStat) != 0 || !S_ISLNK(linkStat.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0)
+            return path;
+        const std::string next(target, static_cast<std::size_t>(length));
+        path = next.starts_with('/') ? next : FolderOf(path) + "/" + next;
+    }
+    return path;
+}
+
+FileReplaceResult ReplaceFile(const std::string& target, std::string_view bytes,
+                              const FileReplaceOptions& options) {
+    std::string temporaryPath;
+    FileDescriptor file(CreateTemporary(target, options.temporaryName, temporaryPath));
+    if (file.get() < 0)
+        return {FileReplaceStep::CreateTemporary, errno};
+    if (!WriteTemporary(file, target, bytes, options)) {
+        const int error = errno;
+        ::unlink(temporaryPath.c_str());
+        return {FileReplaceStep::Write, error};
+    }
+    if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporaryPath.c_str());
+        return {FileReplaceStep::Rename, error};
+    }
+    // So that the rename itself survives a power cut; the new file is complete either way.
+    SyncFolder(FolderOf(target));
+    return {};
+}
