@@ -118,11 +118,6 @@ class FaultTest : public FormFixture {
         device.Script(FakeResource::Samples,
                       [shared](const RecordedRequest&) { return Reply(200, *shared); });
     }
-    // One timer event, as the timer delivers it.
-    void Poll() {
-        Dispatch([this] { form->Timer1Timer(form->Timer1); });
-    }
-
     Measured Now() const {
         Measured m;
         m.Lines = LogLines();
@@ -154,13 +149,6 @@ class FaultTest : public FormFixture {
         EXPECT_EQ(now.Temperatures.size(), now.Times.size());
         EXPECT_EQ(now.Oxygen.size(), now.Times.size());
         EXPECT_EQ(DataLines(), now.Times.size());
-    }
-    std::vector<std::uint64_t> SampleStarts() const {
-        std::vector<std::uint64_t> starts;
-        for (const RecordedRequest& r : device.Requests())
-            if (r.SampleStart)
-                starts.push_back(*r.SampleStart);
-        return starts;
     }
     std::size_t Count(const std::string& line) const {
         const std::vector<std::string> lines = LogLines();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "Application.h"
 #include "FormatSettings.h"
@@ -82,6 +83,16 @@ std::vector<std::string> FormFixture::LogLines() const {
 }
 
 void FormFixture::ClearLog() { form->Memo1->Clear(); }
+
+void FormFixture::Poll() { Dispatch([this] { form->Timer1Timer(form->Timer1); }); }
+
+std::vector<std::uint64_t> FormFixture::SampleStarts() const {
+    std::vector<std::uint64_t> starts;
+    for (const RecordedRequest& r : device.Requests())
+        if (r.SampleStart)
+            starts.push_back(*r.SampleStart);
+    return starts;
+}
 
 void FormFixture::ProcessEvents(int milliseconds) {
     QElapsedTimer clock;

@@ -2,6 +2,7 @@
 // The real main form against a fake device on loopback, with the error dialog and the message box
 // replaced by recorders.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ protected:
     // The log's lines as TStrings counts them.
     std::vector<std::string> LogLines() const;
     void ClearLog();
+
+    // One timer event, as the timer delivers it: an escaping error reaches the application's handler.
+    void Poll();
+    // The first sample index that each samples request asked for, in the order they came.
+    std::vector<std::uint64_t> SampleStarts() const;
 
     // Runs the event loop for a while (timer ticks included).
     static void ProcessEvents(int milliseconds);

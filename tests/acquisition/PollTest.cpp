@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "Application.h"
 #include "DateTime.h"
 #include "DoubleEdit.h"
 #include "FormFixture.h"
@@ -90,8 +89,6 @@ protected:
         Running = true;
         return f;
     }
-    // One timer event, as the timer delivers it: an escaping error reaches the application's handler.
-    void Poll() { Dispatch([this] { form->Timer1Timer(form->Timer1); }); }
     void Answer(const std::string& body) { device.Script(FakeResource::Samples, Reply(200, body)); }
 
     int Points() const {
@@ -99,13 +96,6 @@ protected:
         EXPECT_EQ(form->RtDoubleVectorTemp->Count(), n);
         EXPECT_EQ(form->RtDoubleVectorpO2->Count(), n);
         return n;
-    }
-    std::vector<std::uint64_t> SampleStarts() const {
-        std::vector<std::uint64_t> starts;
-        for (const RecordedRequest& r : device.Requests())
-            if (r.SampleStart)
-                starts.push_back(*r.SampleStart);
-        return starts;
     }
 };
 
