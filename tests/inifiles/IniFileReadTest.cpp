@@ -12,7 +12,7 @@ TEST_F(IniFileRead, MissingFileGivesDefaultsAndCreatesNothing) {
     EXPECT_EQ(ini.FileName(), IniPath());
     EXPECT_EQ(ini.ReadString("Sensor", "Serial", "Unknown"), "Unknown");
     EXPECT_EQ(ini.ReadFloat("Sensor", "Ax", 0), 0);
-    EXPECT_EQ(ini.ReadString("WebDAQ", "IP", "http://169.254.0.1"), "http://169.254.0.1");
+    EXPECT_EQ(ini.ReadString("WebDAQ", "IP", "http://127.0.0.1:7"), "http://127.0.0.1:7");
     EXPECT_TRUE(FolderEntries().empty());
 }
 

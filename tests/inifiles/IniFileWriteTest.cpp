@@ -40,7 +40,7 @@ TEST_F(IniFileWrite, NewFileTakesTheOrderOfTheWrites) {
 TEST_F(IniFileWrite, ExistingFileChangesOnlyTheValues) {
     WriteFile("; lab settings\n"
               "[webdaq]\n"
-              "ip = http://old\n"
+              "ip = http://127.0.0.1:6\n"
               "Ax=9 misplaced\n"
               "\n"
               "[Unused]\n"
@@ -115,7 +115,7 @@ TEST_F(IniFileWrite, EmptyValueStaysAKey) {
     ini.WriteString("WebDAQ", "IP", "");
     EXPECT_EQ(ReadFile(), "[Sensor]\nSerial=\n[WebDAQ]\nIP=\n");
     EXPECT_EQ(ini.ReadString("Sensor", "Serial", "Unknown"), "");
-    EXPECT_EQ(ini.ReadString("WebDAQ", "IP", "http://default"), "");
+    EXPECT_EQ(ini.ReadString("WebDAQ", "IP", "http://127.0.0.1:5"), "");
     EXPECT_EQ(ini.ReadFloat("Sensor", "Serial", 4), 4);
 }
 
