@@ -4,10 +4,10 @@
 // (±10 %) that is 0 at or below 500 °C, as the poll stores it. The shape does not depend on the run
 // length, so runs of different lengths draw comparable pictures.
 
-#include <cstdio>
-#include <malloc.h>
+#include <algorithm>
 #include <random>
-#include <unistd.h>
+
+#include "ProcessMemory.h"
 
 namespace chartfill {
 
@@ -50,22 +50,7 @@ class SampleSource {
     std::uniform_real_distribution<double> noise_{-0.5, 0.5};
 };
 
-// Bytes malloc has handed out (heap and mmap'd blocks): unlike the resident size, not blurred by
-// memory freed earlier in the process and reused.
-inline long HeapBytes() {
-    const struct mallinfo2 info = mallinfo2();
-    return long(info.uordblks + info.hblkhd);
-}
-
-inline long ResidentBytes() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
+using processmemory::HeapBytes;
+using processmemory::ResidentBytes;
 
 } // namespace chartfill

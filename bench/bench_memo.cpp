@@ -14,24 +14,14 @@
 #include <benchmark/benchmark.h>
 
 #include "LogPrefill.h"
+#include "ProcessMemory.h"
 #include "Memo.h"
 
 namespace {
 
-long ResidentBytes() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
+using processmemory::ResidentBytes;
 
-std::size_t HeapInUse() {
-    return mallinfo2().uordblks;
-}
+std::size_t HeapInUse() { return static_cast<std::size_t>(processmemory::HeapBytes()); }
 
 // One log per length, kept across the repetitions of that length.
 struct PrefilledLog {
