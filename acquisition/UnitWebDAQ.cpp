@@ -27,13 +27,15 @@ std::uint64_t LastSampleIndex = 0;
 
 namespace {
 
-const char* const StatusResource = "/api/v1.0/schedule/status";
 const char* const SamplesResource = "/api/v1.0/schedule/jobs/QUORVA/samples/";
 const char* const RunningText = "\"status\": \"running\"";
 
 std::string SettingsFilePath() { return ChangeFileExt(Application->ExeName(), ".ini"); }
 
 std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+// The status resource of the device the user entered, as it stands in the field now.
+std::string StatusURL(const QLineEdit* baseURL) { return TextOf(baseURL) + StatusResource; }
 
 void AddLine(TMemo* memo, const std::string& line) { memo->LinesAdd(QString::fromStdString(line)); }
 
@@ -156,7 +158,7 @@ bool TForm1::ScheduleRunning() {
     TIdHTTP http;
     TStringList body;
     try {
-        body.SetText(http.Get(TextOf(EditIP) + StatusResource));
+        body.SetText(http.Get(StatusURL(EditIP)));
     } catch (...) {
         AddLine(Memo1, "Connection failed.");
     }
@@ -176,7 +178,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     if (Running) {
         if (!ScheduleRunning()) {
             // The run switch goes to the device the user entered, as the queries do.
-            RESTClientStart->BaseURL = TextOf(EditIP) + StatusResource;
+            RESTClientStart->BaseURL = StatusURL(EditIP);
             RESTRequestStart->Execute();
             AddLine(Memo1, "Starting schedule");
         }
@@ -184,7 +186,7 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     // Read again: an error reply to the start request clears the flag.
     if (!Running) {
         if (ScheduleRunning()) {
-            RESTClientStop->BaseURL = TextOf(EditIP) + StatusResource;
+            RESTClientStop->BaseURL = StatusURL(EditIP);
             RESTRequestStop->Execute();
             AddLine(Memo1, "Stopping schedule");
             LastSampleIndex = 0;
@@ -197,7 +199,7 @@ void TForm1::FormClose(QObject* /*Sender*/, TCloseAction& /*Action*/) {
         return;
     try {
         AddLine(Memo1, "Stopping schedule");
-        RESTClientStop->BaseURL = TextOf(EditIP) + StatusResource;
+        RESTClientStop->BaseURL = StatusURL(EditIP);
         RESTRequestStop->Execute();
     } catch (...) {
         // The window closes whatever the device answers.

@@ -27,6 +27,8 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // The device's address until the user enters another: a fixed link-local base URL.
 extern const char* const DefaultBaseURL;
+// The device's schedule status resource, below the base URL: queried by GET, switched by POST.
+extern const char* const StatusResource;
 
 class TForm1 : public QWidget {
 public:

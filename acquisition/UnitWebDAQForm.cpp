@@ -20,10 +20,9 @@
 #include "RtGraph2D.h"
 
 const char* const DefaultBaseURL = "http://169.254.1.1";
+const char* const StatusResource = "/api/v1.0/schedule/status";
 
 namespace {
-
-const char* const StatusResource = "/api/v1.0/schedule/status";
 
 QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top, int width, int height) {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);

@@ -82,8 +82,6 @@ std::vector<std::string> FormFixture::LogLines() const {
     return result;
 }
 
-void FormFixture::ClearLog() { form->Memo1->Clear(); }
-
 void FormFixture::Poll() { Dispatch([this] { form->Timer1Timer(form->Timer1); }); }
 
 std::vector<std::uint64_t> FormFixture::SampleStarts() const {

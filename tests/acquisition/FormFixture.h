@@ -36,7 +36,6 @@ protected:
 
     // The log's lines as TStrings counts them.
     std::vector<std::string> LogLines() const;
-    void ClearLog();
 
     // One timer event, as the timer delivers it: an escaping error reaches the application's handler.
     void Poll();
