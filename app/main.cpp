@@ -27,28 +27,31 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("quorva"), nullptr};
 
-    ThermocouplesInitialization();
-    {
-        QApplication qtApplication(qtArgc, qtArgv);
-        QApplication::setApplicationName(QStringLiteral("QUORVA"));
-        QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
-        QApplication::setDesktopFileName(QStringLiteral("quorva"));
-        QApplication::setWindowIcon(ApplicationIcon());
-        LoadFormatSettingsFromLocale();
+    // The application object comes first, with its title and icon; the units that log start after it
+    // and end before it goes.
+    QApplication qtApplication(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("QUORVA"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QApplication::setDesktopFileName(QStringLiteral("quorva"));
+    QApplication::setWindowIcon(ApplicationIcon());
+    LoadFormatSettingsFromLocale();
+    TApplication application;
 
-        TApplication application;
-        application.Initialize();
-        application.MainFormOnTaskBar = true;
-        try {
-            application.CreateForm(Form1);
-        } catch (const std::exception& error) {
-            // The form could not be built: nothing to show, so the run time reports it and ends.
-            std::fprintf(stderr, "%s\n", error.what());
-            ThermocouplesFinalization();
-            return 1;
-        }
-        application.Run();
+    ThermocouplesInitialization();
+    application.Initialize();
+    application.MainFormOnTaskBar = true;
+    try {
+        application.CreateForm(Form1);
+    } catch (const std::exception& error) {
+        // The form could not be built: nothing to show, so the run time reports it and ends.
+        std::fprintf(stderr, "%s\n", error.what());
+        ThermocouplesFinalization();
+        return 1;
     }
+    application.Run();
+
+    // The halt: the main form and its components go first, then the units in reverse order.
+    application.DestroyForms();
     ThermocouplesFinalization();
     return 0;
 }

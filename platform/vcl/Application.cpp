@@ -64,17 +64,32 @@ std::string TimeStamp() {
     return text;
 }
 
+// A device can answer with megabytes of junk that end up in a message; the report keeps the start of
+// such a message and says how much was left out, so the file does not grow by megabytes per error.
+constexpr std::size_t ReportedMessageBytes = 64 * 1024;
+
+std::string BoundedMessage(const std::string& message) {
+    if (message.size() <= ReportedMessageBytes)
+        return message;
+    std::size_t kept = ReportedMessageBytes;
+    // Not inside a UTF-8 sequence.
+    while (kept > 0 && (static_cast<unsigned char>(message[kept]) & 0xC0) == 0x80)
+        --kept;
+    return message.substr(0, kept) + "\n[" + std::to_string(message.size() - kept) + " bytes left out]";
+}
+
+std::string ReportEntry(const std::string& className, const std::string& message) {
+    return "date/time         : " + TimeStamp() + "\n" + "exception class   : " + className + "\n" +
+           "exception message : " + BoundedMessage(message) + "\n" +
+           "----------------------------------------\n";
+}
+
 // A report that cannot be written is dropped: the handler must never fail itself.
-void AppendReport(const std::string& path, const std::string& className,
-                  const std::string& message) noexcept {
+void AppendReport(const std::string& path, const std::string& entry) noexcept {
     try {
         std::ofstream file(path, std::ios::app | std::ios::binary);
-        if (!file)
-            return;
-        file << "date/time         : " << TimeStamp() << "\n"
-             << "exception class   : " << className << "\n"
-             << "exception message : " << message << "\n"
-             << "----------------------------------------\n";
+        if (file)
+            file << entry;
     } catch (...) {
     }
 }
@@ -86,10 +101,7 @@ TApplication::TApplication() : title_(ApplicationTitle(ExeName())) {
 }
 
 TApplication::~TApplication() {
-    // Last created first; Qt parents have already taken children that are gone.
-    for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
-        delete form->data();
-    forms_.clear();
+    DestroyForms();
     if (Application == this)
         Application = nullptr;
 }
@@ -104,6 +116,13 @@ std::string TApplication::ExeName() const {
 
 std::string TApplication::BugReportPath() const {
     return (std::filesystem::path(ExeName()).parent_path() / "bugreport.txt").string();
+}
+
+void TApplication::DestroyForms() {
+    // Last created first; Qt parents have already taken children that are gone.
+    for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
+        delete form->data();
+    forms_.clear();
 }
 
 void TApplication::AdoptForm(QWidget* form) {
@@ -151,7 +170,12 @@ void TApplication::HandleUnknownException() noexcept {
 }
 
 void TApplication::Report(const std::string& className, const std::string& message) noexcept {
-    AppendReport(BugReportPath(), className, message);
+    std::string entry;
+    try {
+        entry = ReportEntry(className, message);
+    } catch (...) {
+    }
+    AppendReport(BugReportPath(), entry);
     // One dialog at a time: an error raised from a loop nested in the dialog goes to the file only.
     if (errorDialogOpen_)
         return;
@@ -160,7 +184,8 @@ void TApplication::Report(const std::string& className, const std::string& messa
         if (errorRecorder_) {
             errorRecorder_(className, message);
         } else {
-            ErrorDialog dialog(title_, QString::fromStdString(className), QString::fromStdString(message));
+            ErrorDialog dialog(title_, QString::fromStdString(className), QString::fromStdString(message),
+                               QString::fromStdString(entry), QString::fromStdString(BugReportPath()));
             switch (dialog.Ask()) {
             case ErrorDialog::Choice::Continue:
                 break;

@@ -15,7 +15,7 @@ class TApplication {
   public:
     // Needs a QApplication to exist already. Sets Application.
     TApplication();
-    // Destroys the forms (last created first), then clears Application.
+    // DestroyForms(), then clears Application.
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
@@ -34,6 +34,9 @@ class TApplication {
     // If Construct throws, `reference` is cleared, the form destroyed and the error passed on.
     // The first form created becomes the main form. The application owns its forms.
     template <class T> void CreateForm(T*& reference);
+
+    // The exit procedure of the halt: destroys the forms, last created first. The application object stays.
+    void DestroyForms();
 
     // Shows the main form and runs the message loop until Terminate; returns 0.
     int Run();

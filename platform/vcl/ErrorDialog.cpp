@@ -1,7 +1,10 @@
 #include "ErrorDialog.h"
 
+#include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -41,8 +44,10 @@ QString ShownDetails(const QString& className, const QString& message) {
 } // namespace
 
 ErrorDialog::ErrorDialog(const QString& title, const QString& className, const QString& message,
-                         QWidget* parent)
-    : QDialog(parent), continueButton_(new QPushButton(tr("&Continue application"), this)),
+                         const QString& report, const QString& reportPath, QWidget* parent)
+    : QDialog(parent), report_(report), reportPath_(reportPath),
+      showReportButton_(new QPushButton(tr("&Show bug report"), this)),
+      continueButton_(new QPushButton(tr("&Continue application"), this)),
       restartButton_(new QPushButton(tr("&Restart application"), this)),
       closeButton_(new QPushButton(tr("C&lose application"), this)) {
     setWindowTitle(title);
@@ -51,6 +56,8 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& className, const Q
     continueButton_->setObjectName(QStringLiteral("continueButton"));
     restartButton_->setObjectName(QStringLiteral("restartButton"));
     closeButton_->setObjectName(QStringLiteral("closeButton"));
+    showReportButton_->setObjectName(QStringLiteral("showReportButton"));
+    showReportButton_->setAutoDefault(false);
 
     auto* icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
@@ -69,6 +76,7 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& className, const Q
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addLayout(texts, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(showReportButton_);
     buttons->addStretch(1);
     for (QPushButton* button : {continueButton_, restartButton_, closeButton_})
         buttons->addWidget(button);
@@ -77,6 +85,7 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& className, const Q
     layout->addLayout(buttons);
 
     continueButton_->setDefault(true);
+    connect(showReportButton_, &QPushButton::clicked, this, &ErrorDialog::ShowReport);
     connect(continueButton_, &QPushButton::clicked, this, [this] {
         choice_ = Choice::Continue;
         accept();
@@ -95,4 +104,31 @@ ErrorDialog::Choice ErrorDialog::Ask() {
     choice_ = Choice::Continue;
     exec();
     return choice_;
+}
+
+void ErrorDialog::ShowReport() {
+    if (!reportView_) {
+        reportView_ = new QDialog(this);
+        reportView_->setObjectName(QStringLiteral("reportView"));
+        reportView_->setWindowTitle(windowTitle() + QStringLiteral(" - ") + tr("Bug report"));
+        auto* path = new QLabel(tr("Appended to %1").arg(reportPath_), reportView_);
+        path->setObjectName(QStringLiteral("reportPath"));
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        path->setWordWrap(true);
+        auto* text = new QPlainTextEdit(reportView_);
+        text->setObjectName(QStringLiteral("reportText"));
+        text->setReadOnly(true);
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        text->setPlainText(report_);
+        auto* close = new QDialogButtonBox(QDialogButtonBox::Close, reportView_);
+        connect(close, &QDialogButtonBox::rejected, reportView_, &QDialog::reject);
+        auto* layout = new QVBoxLayout(reportView_);
+        layout->addWidget(path);
+        layout->addWidget(text, 1);
+        layout->addWidget(close);
+        reportView_->resize(640, 400);
+    }
+    // Modal to the error dialog only, which stays open beneath it.
+    reportView_->open();
 }

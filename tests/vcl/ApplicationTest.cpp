@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -113,6 +114,23 @@ TEST_F(ApplicationTest, CreateFormSetsTheReferenceFirstAndClearsItOnFailure) {
     EXPECT_EQ(application.MainForm(), first) << "only the first form becomes the main form";
 }
 
+TEST_F(ApplicationTest, TheHaltDestroysTheFormsBeforeTheApplicationGoes) {
+    ProbeForm::reference = nullptr;
+    ProbeForm::fail = false;
+    ProbeForm* first = nullptr;
+    ProbeForm* second = nullptr;
+    application.CreateForm(first);
+    application.CreateForm(second);
+    std::vector<int> destroyed;
+    QObject::connect(first, &QObject::destroyed, [&] { destroyed.push_back(1); });
+    QObject::connect(second, &QObject::destroyed, [&] { destroyed.push_back(2); });
+
+    application.DestroyForms();
+    EXPECT_EQ(destroyed, (std::vector<int>{2, 1})) << "last created first";
+    EXPECT_EQ(application.MainForm(), nullptr);
+    EXPECT_EQ(Application, &application) << "the application object outlives its forms";
+}
+
 TEST_F(ApplicationTest, RunReturnsAtOnceAfterTerminate) {
     application.Terminate();
     EXPECT_TRUE(application.Terminated());
@@ -160,6 +178,66 @@ TEST_F(ApplicationTest, EveryErrorIsAppendedToTheReportFile) {
     EXPECT_NE(report.find("std::logic_error"), std::string::npos);
     EXPECT_NE(report.find("second failure"), std::string::npos);
     EXPECT_LT(report.find("Stream write error"), report.find("second failure"));
+}
+
+TEST_F(ApplicationTest, AHugeMessageIsReportedByItsStartWithinABound) {
+    // A reply body of 10 MB in a conversion error, met at two polls in a row.
+    const std::string body(10 << 20, '7');
+    const std::string message = "'" + body + "' is not a valid integer value";
+    Dispatch([&] { throw EConvertError(message); });
+    const std::size_t afterFirst = Report().size();
+    Dispatch([&] { throw EConvertError(message); });
+    const std::string report = Report();
+
+    EXPECT_LE(afterFirst, 64u * 1024 + 1024);
+    EXPECT_EQ(report.size(), 2 * afterFirst) << "each error adds the same bounded entry";
+    const std::string kept = message.substr(0, 64 * 1024);
+    EXPECT_NE(report.find("exception message : " + kept + "\n"), std::string::npos);
+    EXPECT_NE(report.find("[" + std::to_string(message.size() - kept.size()) + " bytes left out]"),
+              std::string::npos);
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].message, message) << "the dialog still gets the whole message";
+}
+
+TEST_F(ApplicationTest, AMessageIsNotCutInsideACharacter) {
+    // 'é' is two bytes; the bound falls between them.
+    const std::string message = std::string(64 * 1024 - 1, 'x') + "\xC3\xA9" + std::string(100, 'y');
+    Dispatch([&] { throw EConvertError(message); });
+    const std::string report = Report();
+    EXPECT_NE(report.find(std::string(64 * 1024 - 1, 'x') + "\n[102 bytes left out]"), std::string::npos);
+    const std::string whole = std::string(1000, 'z');
+    Dispatch([&] { throw EConvertError(whole); });
+    EXPECT_NE(Report().find("exception message : " + whole + "\n---"), std::string::npos)
+        << "a short message is kept whole, with no note";
+}
+
+TEST_F(ApplicationTest, TheDialogShowsTheReportItAppended) {
+    application.SetErrorRecorderForTesting(nullptr);
+    QString shownReport, shownPath;
+    bool dialogStayedOpen = false;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<ErrorDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ShowReportButton()->click();
+        QDialog* view = dialog->ReportView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isVisible());
+        auto* text = view->findChild<QPlainTextEdit*>(QStringLiteral("reportText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->isReadOnly());
+        shownReport = text->toPlainText();
+        shownPath = view->findChild<QLabel*>(QStringLiteral("reportPath"))->text();
+        view->close();
+        dialogStayedOpen = dialog->isVisible();
+        dialog->ContinueButton()->click();
+    });
+    Dispatch([] { throw EConvertError("'x' is not a valid floating point value"); });
+
+    EXPECT_TRUE(dialogStayedOpen);
+    EXPECT_FALSE(application.Terminated());
+    EXPECT_EQ(shownReport.trimmed(), QString::fromStdString(Report()).trimmed());
+    EXPECT_TRUE(shownReport.contains(QStringLiteral("'x' is not a valid floating point value")));
+    EXPECT_TRUE(shownPath.contains(QString::fromStdString(application.BugReportPath())));
 }
 
 TEST_F(ApplicationTest, AnErrorWhileTheDialogIsOpenGoesToTheFileOnly) {
@@ -211,7 +289,7 @@ TEST(ErrorDialog, ShowsTheErrorAndReportsTheChosenButton) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ErrorDialog dialog(QStringLiteral("Quorva"), QStringLiteral("EConvertError"),
-                           QStringLiteral("bad row"));
+                           QStringLiteral("bad row"), QStringLiteral("report"), QStringLiteral("/r.txt"));
         bool wasModal = false;
         QString texts;
         WhenModalOpens([&](QWidget* modal) {
@@ -232,7 +310,8 @@ TEST(ErrorDialog, ShowsTheErrorAndReportsTheChosenButton) {
 TEST(ErrorDialog, AHugeMessageIsShownShortenedWithinTheScreen) {
     const QString row(10 << 20, QLatin1Char('7')); // a reply body with no break in it
     ErrorDialog dialog(QStringLiteral("Quorva"), QStringLiteral("EConvertError"),
-                       QLatin1Char('\'') + row + QStringLiteral("' is not a valid integer value"));
+                       QLatin1Char('\'') + row + QStringLiteral("' is not a valid integer value"),
+                       QStringLiteral("report"), QStringLiteral("/r.txt"));
     QString shown;
     int width = 0;
     WhenModalOpens([&](QWidget* modal) {
@@ -249,7 +328,8 @@ TEST(ErrorDialog, AHugeMessageIsShownShortenedWithinTheScreen) {
 }
 
 TEST(ErrorDialog, ClosingItByItsFrameContinues) {
-    ErrorDialog dialog(QStringLiteral("Quorva"), QStringLiteral("Exception"), QStringLiteral("x"));
+    ErrorDialog dialog(QStringLiteral("Quorva"), QStringLiteral("Exception"), QStringLiteral("x"),
+                       QStringLiteral("report"), QStringLiteral("/r.txt"));
     WhenModalOpens([](QWidget* modal) { modal->close(); });
     EXPECT_EQ(dialog.Ask(), ErrorDialog::Choice::Continue);
 }
