@@ -11,6 +11,6 @@ std::optional<std::string> ReadFileBytes(const std::string& path, bool& missing)
 
 // Writes bytes to a new file in the same folder, flushes it to disk and renames it over the path, so
 // that a reader sees either the old file or the new one. The old file's permission bits carry over; a
-// symbolic link is followed and its target replaced (or created). False on any failure, with the old file
-// unchanged and no temporary file left.
+// symbolic link is followed and its target replaced (or created). A read-only file (ReadOnlyFileError) is
+// never replaced. False on any failure, with the old file unchanged and no temporary file left.
 bool ReplaceFileBytes(const std::string& path, std::string_view bytes);

@@ -84,6 +84,17 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
+int ReadOnlyFileError(const std::string& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) != 0)
+        return 0;
+    if ((existing.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
+}
+
 std::string ReplacedPath(std::string path) {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat linkStat {};

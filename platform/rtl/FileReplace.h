@@ -28,6 +28,12 @@ bool WriteAll(int fd, std::string_view bytes);
 // not exist yet), as opening the name would write through; else the path itself.
 std::string ReplacedPath(std::string path);
 
+// Why an existing file must not be replaced, as errno; 0 when nothing stands at path or it may be written.
+// A file whose owner has no write permission is read-only for every process, root included (the bits
+// would not stop root, nor would a rename over it); so is a file that the system will not let this
+// process write (an immutable file, a read-only mount, no permission).
+int ReadOnlyFileError(const std::string& path);
+
 // How the temporary file beside the target is named; both names hold the process id and a counter.
 enum class TemporaryName {
     Hidden,   // ".<name>.tmp<pid>-<n>", the name cut short so that the whole stays within NAME_MAX bytes

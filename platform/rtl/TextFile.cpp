@@ -164,9 +164,8 @@ void SaveTextToFile(const std::string& fileName, std::string_view utf8Text, cons
     if (exists) {
         if (S_ISDIR(existing.st_mode))
             RaiseCreateError(fullPath, EISDIR);
-        // Read-only for everyone stops root too, who could otherwise replace anything.
-        if ((existing.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            RaiseCreateError(fullPath, (existing.st_mode & 0222) == 0 ? EACCES : errno);
+        if (const int readOnly = ReadOnlyFileError(target))
+            RaiseCreateError(fullPath, readOnly);
         if (!S_ISREG(existing.st_mode))
             return WriteInPlace(fullPath, target, content);
     }

@@ -179,20 +179,43 @@ TEST_F(WindowTest, SettingsFollowTheUsersDecimalSeparator) {
 }
 
 TEST_F(WindowTest, AnUnwritableSettingsFileReachesTheErrorHandlerAndStartDoesNothing) {
-    TForm1& f = CreateForm();
-    std::remove(SettingsPath().c_str());
-    ASSERT_EQ(mkdir(SettingsPath().c_str(), 0755), 0); // a folder where the file should be
-    QTest::mouseClick(f.Button1, Qt::LeftButton);
-    QTest::keyClick(f.RtDoubleEditOffset, Qt::Key_Right);
-    rmdir(SettingsPath().c_str());
+    const struct {
+        const char* name;
+        bool readOnlyFile; // else a folder stands where the file should be
+    } cases[] = {{"a folder in its place", false}, {"a read-only file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        TForm1& f = CreateForm();
+        const std::string kept = ReadSettings();
+        std::remove(SettingsPath().c_str());
+        if (c.readOnlyFile) {
+            WriteSettings(kept);
+            ASSERT_EQ(chmod(SettingsPath().c_str(), 0444), 0); // binds root too
+        } else {
+            ASSERT_EQ(mkdir(SettingsPath().c_str(), 0755), 0);
+        }
+        QTest::mouseClick(f.Button1, Qt::LeftButton);
+        QTest::keyClick(f.RtDoubleEditOffset, Qt::Key_Right);
+        if (c.readOnlyFile) {
+            EXPECT_EQ(ReadSettings(), kept);
+            struct stat status {};
+            EXPECT_EQ(stat(SettingsPath().c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0444u);
+            std::remove(SettingsPath().c_str());
+        } else {
+            rmdir(SettingsPath().c_str());
+        }
 
-    ASSERT_EQ(errors.size(), 2u);
-    for (const RecordedError& e : errors) {
-        EXPECT_EQ(e.ClassName, "EIniFileException");
-        EXPECT_EQ(e.Message, "Unable to write to " + SettingsPath());
+        ASSERT_EQ(errors.size(), 2u);
+        for (const RecordedError& e : errors) {
+            EXPECT_EQ(e.ClassName, "EIniFileException");
+            EXPECT_EQ(e.Message, "Unable to write to " + SettingsPath());
+        }
+        EXPECT_FALSE(Running);
+        EXPECT_EQ(f.Button1->text(), "Start");
+        EXPECT_EQ(f.Memo1->Text(), "");
+        EXPECT_TRUE(device.Requests().empty());
+        WriteSettings(kept);
     }
-    EXPECT_FALSE(Running);
-    EXPECT_EQ(f.Button1->text(), "Start");
-    EXPECT_EQ(f.Memo1->Text(), "");
-    EXPECT_TRUE(device.Requests().empty());
 }

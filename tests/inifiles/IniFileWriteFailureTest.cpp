@@ -1,9 +1,11 @@
+#include "ChildRun.h"
 #include "IniFiles.h"
 #include "SettingsFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -46,14 +48,70 @@ class FileSizeLimit {
 };
 
 TEST_F(IniFileWriteFailure, ReadOnlyFolderKeepsTheEarlierKeys) {
-    TIniFile ini(IniPath());
-    ini.WriteString("Sensor", "Serial", "S1");
-    ASSERT_EQ(::chmod(Folder().c_str(), 0555), 0);
-    if (::access(Folder().c_str(), W_OK) == 0)
-        GTEST_SKIP() << "this user writes into read-only folders; DiskFullKeepsTheEarlierKeys covers it";
-    ExpectUnableToWrite(ini, "Sensor", "Ax");
-    EXPECT_EQ(ReadFile(), "[Sensor]\nSerial=S1\n");
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prog.ini"});
+    // Root writes into a read-only folder regardless, so the case runs as an unprivileged user there.
+    RunWherePermissionsBind({Folder()}, [this] {
+        TIniFile ini(IniPath());
+        ini.WriteString("Sensor", "Serial", "S1");
+        ASSERT_EQ(::chmod(Folder().c_str(), 0555), 0);
+        ExpectUnableToWrite(ini, "Sensor", "Ax");
+        EXPECT_EQ(ReadFile(), "[Sensor]\nSerial=S1\n");
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prog.ini"});
+    });
+}
+
+TEST_F(IniFileWriteFailure, AReadOnlyFileIsNeverReplaced) {
+    // Each way of making the file read-only stops root as well, who writes whatever the permission bits.
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool immutable;
+        bool readOnlyMount;
+    } cases[] = {
+        {"no write permission for its owner", 0444, false, false},
+        {"no write permission for its owner, others may write", 0466, false, false},
+        {"immutable", 0644, true, false},
+        {"on a read-only mount", 0644, false, true},
+    };
+    const std::string bytes = "; kept\n[Sensor]\nSerial=S1\nAx=2\n[Other]\nKey=v\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.immutable || c.readOnlyMount) && !PermissionBitsDoNotBind()) {
+            std::printf("'%s' needs root to set up; not run\n", c.name);
+            continue;
+        }
+        WriteFile(bytes);
+        ASSERT_EQ(::chmod(IniPath().c_str(), c.mode), 0);
+        if (c.immutable) {
+            ASSERT_TRUE(SetImmutable(IniPath(), true));
+        }
+        const auto saveAllFive = [this] {
+            TIniFile ini(IniPath());
+            ExpectUnableToWrite(ini, "Sensor", "Serial");
+            for (const char* key : {"Ax", "Bx", "Offset"}) {
+                try {
+                    ini.WriteFloat("Sensor", key, 1.5);
+                    ADD_FAILURE() << key << ": no EIniFileException";
+                } catch (const EIniFileException& e) {
+                    EXPECT_EQ(std::string(e.what()), "Unable to write to " + IniPath());
+                }
+            }
+            ExpectUnableToWrite(ini, "WebDAQ", "IP");
+        };
+        if (c.readOnlyMount)
+            RunWithFolderReadOnly(Folder(), saveAllFive);
+        else
+            saveAllFive();
+        if (c.immutable) {
+            ASSERT_TRUE(SetImmutable(IniPath(), false));
+        }
+
+        EXPECT_EQ(ReadFile(), bytes);
+        struct stat status {};
+        ASSERT_EQ(::stat(IniPath().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"prog.ini"});
+        ::chmod(IniPath().c_str(), 0644);
+    }
 }
 
 TEST_F(IniFileWriteFailure, DiskFullKeepsTheEarlierKeys) {
@@ -91,10 +149,11 @@ TEST_F(IniFileWriteFailure, PathThatCannotHoldAFile) {
 TEST_F(IniFileWriteFailure, UnreadableFileIsNotOverwritten) {
     WriteFile("[Sensor]\nSerial=S1\nOther=kept\n");
     ASSERT_EQ(::chmod(IniPath().c_str(), 0200), 0);
-    if (::access(IniPath().c_str(), R_OK) == 0)
-        GTEST_SKIP() << "this user reads files without read permission";
-    TIniFile ini(IniPath());
-    ExpectUnableToWrite(ini, "Sensor", "Serial");
+    // Root reads the file regardless, so the case runs as an unprivileged user there.
+    RunWherePermissionsBind({Folder()}, [this] {
+        TIniFile ini(IniPath());
+        ExpectUnableToWrite(ini, "Sensor", "Serial");
+    });
     ASSERT_EQ(::chmod(IniPath().c_str(), 0600), 0);
     EXPECT_EQ(ReadFile(), "[Sensor]\nSerial=S1\nOther=kept\n");
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "Exceptions.h"
 #include "TextFile.h"
 
@@ -200,6 +201,12 @@ TEST_F(TextFileTest, AFileThatCannotBeCreatedRaisesAndLeavesTheFolderAsItWas) {
              ::chmod("log.csv", 0444);
          },
          "log.csv", EACCES},
+        {"file its owner may not write",
+         [] {
+             WriteBytes("log.csv", "old");
+             ::chmod("log.csv", 0466);
+         },
+         "log.csv", EACCES},
         {"NUL in the name", [] {}, std::string("log\0.csv", 8), EINVAL},
     };
     for (const CreateFailureCase& c : cases) {
@@ -221,23 +228,19 @@ TEST_F(TextFileTest, AFileThatCannotBeCreatedRaisesAndLeavesTheFolderAsItWas) {
 }
 
 TEST_F(TextFileTest, AReadOnlyFolderRaises) {
-    std::filesystem::create_directory("locked");
-    ASSERT_EQ(::chmod("locked", 0555), 0);
-    // Root (or any process with CAP_DAC_OVERRIDE) writes into a read-only folder regardless.
-    const int probe = ::open("locked/probe", O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (probe >= 0) {
-        ::close(probe);
-        ::unlink("locked/probe");
-        GTEST_SKIP() << "folder permissions do not bind this process (running as root)";
-    }
-    try {
-        SaveTextToFile("locked/log.csv", "text", "UTF-8");
-        ADD_FAILURE() << "no error raised";
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message,
-                  "Cannot create file \"" + FullPath("locked/log.csv") + "\". " + std::strerror(EACCES));
-    }
-    EXPECT_TRUE(std::filesystem::is_empty("locked"));
+    // Root writes into a read-only folder regardless, so the case runs as an unprivileged user there.
+    RunWherePermissionsBind({folder_}, [this] {
+        std::filesystem::create_directory("locked");
+        ASSERT_EQ(::chmod("locked", 0555), 0);
+        try {
+            SaveTextToFile("locked/log.csv", "text", "UTF-8");
+            ADD_FAILURE() << "no error raised";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message,
+                      "Cannot create file \"" + FullPath("locked/log.csv") + "\". " + std::strerror(EACCES));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty("locked"));
+    });
 }
 
 // The child's outcome, as the class name and message of what it raised.
