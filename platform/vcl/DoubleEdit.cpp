@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -43,17 +44,47 @@ bool AllAccepted(const QString& text) {
     return std::all_of(text.begin(), text.end(), [&](QChar c) { return IsAcceptedCharacter(c, separator); });
 }
 
-bool InsertsText(const QKeyEvent* event) {
-    const QString text = event->text();
-    return !text.isEmpty() && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
-}
-
 bool IsEditingShortcut(QKeyEvent* event) {
     for (QKeySequence::StandardKey key : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Paste,
                                           QKeySequence::Cut, QKeySequence::Undo})
         if (event->matches(key))
             return true;
     return false;
+}
+
+// Keys are judged by the character they produce, control characters included: only the number
+// characters, plain Backspace and the five editing shortcuts are taken. Keys that produce no character
+// (arrows, Home, End, Delete, Tab, function keys) keep their action.
+bool IsRefused(QKeyEvent* event) {
+    if (IsEditingShortcut(event))
+        return false;
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (key == Qt::Key_Escape)
+        return true;
+    if (key == Qt::Key_Backspace) // Ctrl+Backspace would delete a word
+        return (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+    // The other keys that produce no character of their own; a key Qt cannot name goes by its text.
+    if (key >= Qt::Key_Escape && key != Qt::Key_unknown)
+        return false;
+    // Ctrl with a character key gives a control character (redo among them); Ctrl+Alt is AltGr on some
+    // keyboards, which types ordinary characters.
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier))
+        return true;
+    const QString text = event->text();
+    return !text.isEmpty() && !AllAccepted(text);
+}
+
+std::function<void()>& BeepRecorder() {
+    static std::function<void()> recorder;
+    return recorder;
+}
+
+void Beep() {
+    if (BeepRecorder())
+        BeepRecorder()();
+    else
+        QApplication::beep();
 }
 
 } // namespace
@@ -135,19 +166,19 @@ void TRtDoubleEdit::ShowValue() {
     displaying_ = false;
 }
 
+void TRtDoubleEdit::SetBeepRecorderForTesting(std::function<void()> recorder) {
+    BeepRecorder() = std::move(recorder);
+}
+
 void TRtDoubleEdit::keyPressEvent(QKeyEvent* event) {
-    if (IsEditingShortcut(event)) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QApplication::beep();
+        Beep();
         TakeText(text());
         event->accept();
         return;
     }
-    if (InsertsText(event) && !AllAccepted(event->text())) {
-        QApplication::beep();
+    if (IsRefused(event)) {
+        Beep();
         event->accept();
         return;
     }
@@ -156,7 +187,7 @@ void TRtDoubleEdit::keyPressEvent(QKeyEvent* event) {
 
 void TRtDoubleEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!AllAccepted(event->commitString())) {
-        QApplication::beep();
+        Beep();
         event->accept();
         return;
     }
@@ -165,7 +196,9 @@ void TRtDoubleEdit::inputMethodEvent(QInputMethodEvent* event) {
 
 void TRtDoubleEdit::keyReleaseEvent(QKeyEvent* event) {
     QLineEdit::keyReleaseEvent(event);
-    emit KeyUp(event->key(), event->modifiers());
+    // A held key repeats its press; only its final release counts.
+    if (!event->isAutoRepeat())
+        emit KeyUp(event->key(), event->modifiers());
 }
 
 void TRtDoubleEdit::focusOutEvent(QFocusEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 // The numeric field: a line edit holding one double.
 
+#include <functional>
+
 #include <QLineEdit>
 
 class TRtDoubleEdit : public QLineEdit {
@@ -21,8 +23,12 @@ class TRtDoubleEdit : public QLineEdit {
     double MinValue = 0;
     double MaxValue = 0;
 
+    // Tests: with a recorder set, a refused key calls it instead of sounding the system beep.
+    static void SetBeepRecorderForTesting(std::function<void()> recorder);
+
   signals:
-    // Every key release the field receives.
+    // Every key release the field receives, once per key press: the releases of a key's auto-repeat
+    // are not reported.
     void KeyUp(int key, Qt::KeyboardModifiers modifiers);
 
   protected:

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,27 @@ TEST_F(WindowTest, AKeyReleaseInTheOffsetFieldSavesAllFiveSettingsInANewFile) {
     EXPECT_EQ(ReadSettings(), "[Sensor]\nSerial=S-17\nAx=-100\nBx=1.5E20\nOffset=2.5\n[WebDAQ]\nIP=" +
                                   device.BaseURL() + "\n");
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, AHeldKeyInTheOffsetFieldSavesOnceOnItsFinalRelease) {
+    TForm1& f = CreateForm();
+    // Every save fails and is reported, so the reports count the saves.
+    std::remove(SettingsPath().c_str());
+    ASSERT_EQ(mkdir(SettingsPath().c_str(), 0755), 0);
+    const auto send = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, Qt::Key_Left, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(f.RtDoubleEditOffset, &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int repeat = 0; repeat < 10; ++repeat) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    const std::size_t whileHeld = errors.size();
+    send(QEvent::KeyRelease, false);
+    rmdir(SettingsPath().c_str());
+    EXPECT_EQ(whileHeld, 0u);
+    EXPECT_EQ(errors.size(), 1u);
 }
 
 TEST_F(WindowTest, AFieldHoldingNoNumberSavesItsLastNumber) {

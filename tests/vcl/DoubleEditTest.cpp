@@ -1,8 +1,11 @@
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyleOptionFrame>
@@ -96,6 +99,96 @@ TEST_F(DoubleEditTest, TakesOnlyNumberCharactersAsTyped) {
         Type(c.typed);
         EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
     }
+}
+
+// A key press and its release, with the text that the platform gives the key.
+void PressAndRelease(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+TEST_F(DoubleEditTest, EveryOtherKeyThatGivesACharacterIsRefusedWithTheBeep) {
+    int beeps = 0;
+    TRtDoubleEdit::SetBeepRecorderForTesting([&] { ++beeps; });
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool afterUndo; // so that there is something to redo
+    } cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), false},
+        {"Ctrl+B as X gives it", Qt::Key_B, Qt::ControlModifier, QStringLiteral("\x02"), false},
+        {"Ctrl+B with its letter", Qt::Key_B, Qt::ControlModifier, QStringLiteral("b"), false},
+        {"Ctrl+B with no text", Qt::Key_B, Qt::ControlModifier, QString(), false},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, QStringLiteral("\b"), false},
+        {"Ctrl+Backspace as DEL", Qt::Key_Backspace, Qt::ControlModifier, QStringLiteral("\x7f"), false},
+        {"Ctrl+Y, redo", Qt::Key_Y, Qt::ControlModifier, QStringLiteral("\x19"), true},
+        {"Ctrl+Shift+Z, redo", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x1a"), true},
+        {"Ctrl+1", Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"), false},
+        {"a letter", Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), false},
+        {"a blank", Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), false},
+        {"a euro sign", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type("12.5");
+        if (c.afterUndo) {
+            QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_NE(edit->text(), QStringLiteral("12.5")) << "nothing was undone";
+        }
+        const QString before = edit->text();
+        const double valueBefore = edit->Value();
+        beeps = 0;
+        PressAndRelease(edit, c.key, c.modifiers, c.text);
+        EXPECT_EQ(edit->text(), before);
+        EXPECT_EQ(edit->Value(), valueBefore);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(edit->hasFocus());
+    }
+    TRtDoubleEdit::SetBeepRecorderForTesting(nullptr);
+}
+
+TEST_F(DoubleEditTest, KeysThatGiveNoCharacterAndTheEditingShortcutsKeepTheirAction) {
+    int beeps = 0;
+    TRtDoubleEdit::SetBeepRecorderForTesting([&] { ++beeps; });
+    const struct {
+        const char* name;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        const char* text;
+    } cases[] = {
+        {"Backspace", {{Qt::Key_Backspace, Qt::NoModifier}}, "12."},
+        {"Home, Delete", {{Qt::Key_Home, Qt::NoModifier}, {Qt::Key_Delete, Qt::NoModifier}}, "2.5"},
+        {"Left, Backspace", {{Qt::Key_Left, Qt::NoModifier}, {Qt::Key_Backspace, Qt::NoModifier}}, "125"},
+        {"End after Home", {{Qt::Key_Home, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier}, {Qt::Key_0, {}}},
+         "12.50"},
+        {"Ctrl+A, then a digit", {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_3, Qt::NoModifier}}, "3"},
+        {"Ctrl+Z", {{Qt::Key_Z, Qt::ControlModifier}}, nullptr}, // undone, whatever its step
+        {"Ctrl+X, Ctrl+V", {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+                            {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier}}, "12.512.5"},
+        {"F2", {{Qt::Key_F2, Qt::NoModifier}}, "12.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type("12.5");
+        beeps = 0;
+        for (const auto& [key, modifiers] : c.keys)
+            QTest::keyClick(edit, key, modifiers);
+        if (c.text)
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
+        else
+            EXPECT_NE(edit->text(), QStringLiteral("12.5"));
+        EXPECT_EQ(beeps, 0);
+    }
+    Type("12.5");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(other->hasFocus()) << "Tab moves the focus";
+    QTest::keyClick(other, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(edit->hasFocus()) << "Shift+Tab moves it back";
+    EXPECT_EQ(beeps, 0);
+    TRtDoubleEdit::SetBeepRecorderForTesting(nullptr);
 }
 
 TEST_F(DoubleEditTest, EnterIsRefusedAndTakesTheText) {
@@ -225,6 +318,25 @@ TEST_F(DoubleEditTest, ARangeClampsOnlyWhenMinIsBelowMax) {
     EXPECT_EQ(edit->Value(), 10);
     Type("-3");
     EXPECT_EQ(edit->Value(), 0);
+}
+
+TEST_F(DoubleEditTest, AHeldKeyIsReleasedOnce) {
+    // As X delivers a held key: the first press, then pairs of auto-repeated release and press, then
+    // the real release.
+    QSignalSpy spy(edit, &TRtDoubleEdit::KeyUp);
+    const auto send = [this](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, Qt::Key_Right, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(edit, &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    EXPECT_EQ(spy.count(), 0);
+    send(QEvent::KeyRelease, false);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toInt(), Qt::Key_Right);
 }
 
 TEST_F(DoubleEditTest, EveryKeyReleaseIsReported) {
