@@ -9,5 +9,6 @@
 void TForm1::ButtonSaveClick(QObject* /*Sender*/) {
     const std::string fileName =
         EditExperiment->text().toStdString() + " " + FormatDateTime("YYYY-MM-DD_hh-mm", Now()) + ".csv";
-    SaveTextToFile(fileName, Memo1->Text().toStdString());
+    // The log's lines are held as UTF-8 already: one copy of them is written, none converted on the way.
+    SaveTextToFile(fileName, Memo1->Utf8Text());
 }

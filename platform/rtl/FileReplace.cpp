@@ -62,7 +62,7 @@ int CreateTemporary(const std::string& target, TemporaryName naming, std::string
     return -1;
 }
 
-bool WriteTemporary(FileDescriptor& file, const std::string& target, std::string_view bytes,
+bool WriteTemporary(FileDescriptor& file, const std::string& target, const ContentWriter& writeContent,
                     const FileReplaceOptions& options) {
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0) {
@@ -73,7 +73,7 @@ bool WriteTemporary(FileDescriptor& file, const std::string& target, std::string
         if (::fchmod(file.get(), existing.st_mode & 07777) != 0)
             return false;
     }
-    return WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0 && file.Close();
+    return writeContent(file.get()) && ::fsync(file.get()) == 0 && file.Close();
 }
 
 void SyncFolder(const std::string& folder) {
@@ -112,11 +112,16 @@ std::string ReplacedPath(std::string path) {
 
 FileReplaceResult ReplaceFile(const std::string& target, std::string_view bytes,
                               const FileReplaceOptions& options) {
+    return ReplaceFile(target, [bytes](int fd) { return WriteAll(fd, bytes); }, options);
+}
+
+FileReplaceResult ReplaceFile(const std::string& target, const ContentWriter& writeContent,
+                              const FileReplaceOptions& options) {
     std::string temporaryPath;
     FileDescriptor file(CreateTemporary(target, options.temporaryName, temporaryPath));
     if (file.get() < 0)
         return {FileReplaceStep::CreateTemporary, errno};
-    if (!WriteTemporary(file, target, bytes, options)) {
+    if (!WriteTemporary(file, target, writeContent, options)) {
         const int error = errno;
         ::unlink(temporaryPath.c_str());
         return {FileReplaceStep::Write, error};

@@ -2,6 +2,7 @@
 // Replacing a file all at once: the new bytes go to a temporary file beside it, which is flushed and renamed
 // over the old one, so that a reader sees either the old file or the new one, never part of it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -65,4 +66,10 @@ struct FileReplaceResult {
 // target; then the folder is flushed so that the rename survives a power cut. On failure the temporary file
 // is removed and target is left as it was.
 FileReplaceResult ReplaceFile(const std::string& target, std::string_view bytes,
+                              const FileReplaceOptions& options);
+
+// Writes the new content to the file descriptor, in as many writes as it likes; false on failure.
+using ContentWriter = std::function<bool(int fd)>;
+// As above, the content coming from writeContent, so that a large file need not be built in memory first.
+FileReplaceResult ReplaceFile(const std::string& target, const ContentWriter& writeContent,
                               const FileReplaceOptions& options);

@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -8,6 +9,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <memory>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,69 +77,154 @@ class TransliterationScope {
     locale_t previous_;
 };
 
-// Converts with iconv, best fit where the target set has one, "?" for what it cannot hold at all.
-std::string Convert(std::string_view utf8Text, const std::string& charset) {
-    iconv_t cd = ::iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        cd = ::iconv_open(charset.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::string(utf8Text); // a set that iconv does not know: the text as it is
-    const std::unique_ptr<void, int (*)(iconv_t)> converter(cd, ::iconv_close);
-    const TransliterationScope transliteration;
+using Converter = std::unique_ptr<void, int (*)(iconv_t)>;
 
-    std::string out(utf8Text.size() + 16, '\0');
-    std::size_t outUsed = 0;
-    const auto grow = [&] { out.resize(out.size() * 2); };
+Converter OpenConverter(const std::string& to, const char* from) {
+    iconv_t cd = ::iconv_open(to.c_str(), from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        cd = nullptr;
+    return Converter(cd, [](iconv_t open) { return open ? ::iconv_close(open) : 0; });
+}
+
+// The set's best fit for one character that it cannot hold: one character for one ("é" as "e"), never a
+// spelling-out ("€" as "EUR", "ß" as "ss"); else the set's default character, "?".
+class BestFit {
+  public:
+    explicit BestFit(const std::string& charset)
+        : transliterate_(OpenConverter(charset + "//TRANSLIT", "UTF-8")),
+          decode_(OpenConverter("UTF-8", charset.c_str())) {}
+
+    const std::string& For(std::string_view character) {
+        const auto known = fits_.find(std::string(character));
+        if (known != fits_.end())
+            return known->second;
+        return fits_.emplace(std::string(character), Find(character)).first->second;
+    }
+
+  private:
+    std::string Find(std::string_view character) const {
+        if (!transliterate_ || !decode_)
+            return "?";
+        const std::string fitted = Run(transliterate_.get(), character);
+        if (fitted.empty() || fitted == "?")
+            return "?";
+        // One character of the set: decoded, it is one code point.
+        const std::string decoded = Run(decode_.get(), fitted);
+        return !decoded.empty() && CharacterLength(decoded.data(), decoded.size()) == decoded.size() ? fitted
+                                                                                                      : "?";
+    }
+
+    // The whole of input converted, or "" when any of it is refused.
+    static std::string Run(iconv_t cd, std::string_view input) {
+        const TransliterationScope transliteration;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char buffer[64];
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        if (::iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
+            ::iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+            return {};
+        return std::string(buffer, sizeof buffer - outLeft);
+    }
+
+    Converter transliterate_;
+    Converter decode_;
+    // A log repeats the few characters it holds; each is looked up once.
+    std::unordered_map<std::string, std::string> fits_;
+};
+
+// Converts the text to the set with iconv and writes it through a fixed buffer, so that the converted
+// text never exists whole in memory. What the set cannot hold becomes its best fit or "?".
+bool WriteConverted(int fd, std::string_view utf8Text, const std::string& charset) {
+    const Converter converter = OpenConverter(charset, "UTF-8");
+    if (!converter)
+        return WriteAll(fd, utf8Text); // a set that iconv does not know: the text as it is
+    iconv_t cd = converter.get();
+    std::unique_ptr<BestFit> bestFit;
+
+    std::string buffer(256 * 1024, '\0');
+    std::size_t used = 0;
+    const auto flush = [&] {
+        const bool written = WriteAll(fd, std::string_view(buffer.data(), used));
+        used = 0;
+        return written;
+    };
+    const auto put = [&](std::string_view bytes) {
+        if (buffer.size() - used < bytes.size() && !flush())
+            return false;
+        bytes.copy(buffer.data() + used, bytes.size());
+        used += bytes.size();
+        return true;
+    };
+
     char* in = const_cast<char*>(utf8Text.data());
     std::size_t inLeft = utf8Text.size();
-    for (;;) {
-        char* outPtr = out.data() + outUsed;
-        std::size_t outLeft = out.size() - outUsed;
-        // The last call (no input) writes what a stateful set needs to return to its initial state.
-        const bool flushing = inLeft == 0;
-        const std::size_t rc = flushing ? ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
-                                        : ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    // In pieces cut between characters: on a refused character glibc converts the call's input again up
+    // to it, so pieces are kept small where refusals come thick and grow while none does.
+    constexpr std::size_t SmallestPiece = 256;
+    constexpr std::size_t LargestPiece = 64 * 1024;
+    std::size_t pieceLimit = LargestPiece;
+    while (inLeft > 0) {
+        std::size_t piece = std::min(inLeft, pieceLimit);
+        while (piece > 1 && piece < inLeft && (static_cast<unsigned char>(in[piece]) & 0xC0) == 0x80)
+            --piece;
+        std::size_t pieceLeft = piece;
+        char* out = buffer.data() + used;
+        std::size_t outLeft = buffer.size() - used;
+        const std::size_t rc = ::iconv(cd, &in, &pieceLeft, &out, &outLeft);
         const int error = errno;
-        outUsed = out.size() - outLeft;
+        used = buffer.size() - outLeft;
+        inLeft -= piece - pieceLeft;
         if (rc != static_cast<std::size_t>(-1)) {
-            if (flushing)
-                break;
+            pieceLimit = std::min(pieceLimit * 2, LargestPiece);
             continue;
         }
         if (error == E2BIG) {
-            grow();
+            if (!flush())
+                return false;
             continue;
         }
-        if (flushing)
-            break;
-        // A character the set cannot hold (or a broken sequence): one "?" for it.
-        if (out.size() - outUsed < 8)
-            grow();
-        out[outUsed++] = '?';
-        const std::size_t skip = CharacterLength(in, inLeft);
-        in += skip;
-        inLeft -= skip;
+        // A character the set cannot hold, a broken sequence, or one cut short at the end.
+        pieceLimit = SmallestPiece;
+        const std::size_t length = CharacterLength(in, inLeft);
+        const bool wellFormed = length > 1 || static_cast<unsigned char>(*in) < 0x80;
+        if (wellFormed && !bestFit)
+            bestFit = std::make_unique<BestFit>(charset);
+        if (!put(wellFormed ? bestFit->For(std::string_view(in, length)) : "?"))
+            return false;
+        in += length;
+        inLeft -= length;
     }
-    out.resize(outUsed);
-    return out;
+    // What a stateful set needs to return to its initial state.
+    for (;;) {
+        char* out = buffer.data() + used;
+        std::size_t outLeft = buffer.size() - used;
+        const std::size_t rc = ::iconv(cd, nullptr, nullptr, &out, &outLeft);
+        const int error = errno;
+        used = buffer.size() - outLeft;
+        if (rc != static_cast<std::size_t>(-1) || error != E2BIG)
+            break;
+        if (!flush())
+            return false;
+    }
+    return flush();
 }
 
-std::string Encode(std::string_view utf8Text, const std::string& charset) {
+// Writes the file's bytes: the BOM and the text for UTF-8, else the text converted to the set.
+bool WriteEncoded(int fd, std::string_view utf8Text, const std::string& charset) {
     if (!IsUtf8(charset))
-        return Convert(utf8Text, charset);
-    std::string content;
-    content.reserve(utf8Text.size() + 3);
-    content = "\xEF\xBB\xBF";
-    content.append(utf8Text);
-    return content;
+        return WriteConverted(fd, utf8Text, charset);
+    return WriteAll(fd, "\xEF\xBB\xBF") && WriteAll(fd, utf8Text);
 }
 
 // A device or pipe of that name is written to as it stands: there is nothing to replace.
-void WriteInPlace(const std::string& fullPath, const std::string& target, std::string_view content) {
+void WriteInPlace(const std::string& fullPath, const std::string& target, const ContentWriter& writeContent) {
     FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (file.get() < 0)
         RaiseCreateError(fullPath, errno);
-    if (!WriteAll(file.get(), content) || !file.Close())
+    if (!writeContent(file.get()) || !file.Close())
         RaiseWriteError();
 }
 
@@ -157,7 +244,7 @@ void SaveTextToFile(const std::string& fileName, std::string_view utf8Text, cons
     if (fileName.find('\0') != std::string::npos)
         RaiseCreateError(fullPath, EINVAL); // no file name holds a NUL
     const std::string target = ReplacedPath(fullPath);
-    const std::string content = Encode(utf8Text, charset);
+    const ContentWriter writeContent = [&](int fd) { return WriteEncoded(fd, utf8Text, charset); };
 
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -167,12 +254,12 @@ void SaveTextToFile(const std::string& fileName, std::string_view utf8Text, cons
         if (const int readOnly = ReadOnlyFileError(target))
             RaiseCreateError(fullPath, readOnly);
         if (!S_ISREG(existing.st_mode))
-            return WriteInPlace(fullPath, target, content);
+            return WriteInPlace(fullPath, target, writeContent);
     }
 
     // The new text goes to a temporary file beside the target and replaces it only when complete.
     const FileReplaceResult replaced =
-        ReplaceFile(target, content, {.temporaryName = TemporaryName::Hidden, .keepOwner = true});
+        ReplaceFile(target, writeContent, {.temporaryName = TemporaryName::Hidden, .keepOwner = true});
     if (replaced.failedStep == FileReplaceStep::Write)
         RaiseWriteError();
     if (!replaced)

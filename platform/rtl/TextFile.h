@@ -8,11 +8,12 @@
 std::string LocaleCharset();
 
 // Writes the UTF-8 text to fileName (relative to the current directory unless absolute; no folder is
-// created), converted to `charset` by iconv: best-fit characters where the set has them (one fixed table,
-// whatever the locale), else "?". A UTF-8 file begins with the BOM EF BB BF; the text is written as given.
+// created), converted to `charset` by iconv. A character that the set cannot hold becomes its best fit,
+// one character for one ("é" as "e"; one fixed table, whatever the locale), else "?". A UTF-8 file begins
+// with the BOM EF BB BF; the text is written as given, straight from utf8Text, with no converted copy.
 // A file of that name is replaced only once the whole text is written and flushed, keeping its permission
 // bits, so a failed save leaves it as it was and no temporary file behind; a link is written through, a
-// device or pipe written in place. A file that is read-only (for everyone, root included) is not replaced.
+// device or pipe written in place. A read-only file (see ReadOnlyFileError) is not replaced.
 // Raises EFCreateError naming the full path and the system's reason when the file cannot be created,
 // EWriteError "Stream write error" when it cannot be written to the end.
 void SaveTextToFile(const std::string& fileName, std::string_view utf8Text, const std::string& charset);

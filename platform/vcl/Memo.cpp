@@ -363,6 +363,10 @@ QString TMemo::Text() const {
     return d_->lines.Text("\r\n");
 }
 
+std::string TMemo::Utf8Text() const {
+    return d_->lines.Utf8Text("\r\n");
+}
+
 void TMemo::SetText(const QString& text) {
     d_->lines.SetText(text);
     d_->Geometry();

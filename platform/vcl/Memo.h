@@ -3,6 +3,7 @@
 // are laid out and painted, so appending costs the same at a million lines as at ten.
 
 #include <memory>
+#include <string>
 
 #include <QFrame>
 
@@ -19,6 +20,8 @@ class TMemo : public QFrame {
     void Clear();
     // The whole text as held, line breaks as CR LF.
     QString Text() const;
+    // The same text as UTF-8, without a UTF-16 copy on the way.
+    std::string Utf8Text() const;
     // Any of CR LF, CR or LF in the text is a line break. Undo starts afresh.
     void SetText(const QString& text);
     // Lines as TStrings counts them: a break at the very end adds no empty line.

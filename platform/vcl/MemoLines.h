@@ -40,6 +40,8 @@ class MemoLines {
     QString Slice(TextPosition from, TextPosition to) const;
     // The whole text with the given break between lines.
     QString Text(std::string_view lineBreak) const;
+    // The same as UTF-8, built in one pass from the lines as held.
+    std::string Utf8Text(std::string_view lineBreak) const;
     void SetText(QStringView text);
 
   private:

@@ -104,11 +104,14 @@ TEST_F(TextFileTest, WritesTheTextInTheCharsetExactlyAsGiven) {
          "1;2024-03-03 09.07.05;812,4;2,153E-07\r\n"},
         {"ISO-8859-1", "a\r\n\r\nb\n", "a\r\n\r\nb\n"},
         {"ISO-8859-1", "é°ß", "\xE9\xB0\xDF"},
-        {"ISO-8859-1", "€ł“", "EURl\""},      // best fit
+        {"ISO-8859-1", "ł“", "l\""},          // best fit, one character for one
+        {"ISO-8859-1", "€", "?"},             // its best fit would be three characters
+        {"CP1252", "€ł“é", "\x80l\x93\xE9"},
         {"ISO-8859-1", "中😀x", "??x"},        // no best fit
         {"ISO-8859-1", "a\xFF\xC3z", "a??z"}, // bytes that are no UTF-8
         {"ASCII", "12.5;1.0E-07\r\n", "12.5;1.0E-07\r\n"},
-        {"ANSI_X3.4-1968", "é€łß", "eEURlss"},
+        {"ANSI_X3.4-1968", "é€łß", "e?l?"},
+        {"ANSI_X3.4-1968", "Ä½x", "A?x"},
         {"ANSI_X3.4-1968", "°中", "??"},
     };
     for (const EncodingCase& c : cases) {
@@ -117,6 +120,17 @@ TEST_F(TextFileTest, WritesTheTextInTheCharsetExactlyAsGiven) {
         EXPECT_EQ(ReadBytes("log.csv"), c.bytes);
         EXPECT_EQ(Entries(), std::vector<std::string>{"log.csv"});
     }
+}
+
+TEST_F(TextFileTest, ATextLongerThanTheConversionBufferIsWrittenWhole) {
+    std::string text, bytes;
+    for (int i = 0; i < 200000; ++i) {
+        text += std::to_string(i) + ";é€\r\n";
+        bytes += std::to_string(i) + ";\xE9?\r\n";
+    }
+    SaveTextToFile("log.csv", text, "ISO-8859-1");
+    EXPECT_TRUE(ReadBytes("log.csv") == bytes);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"log.csv"});
 }
 
 TEST_F(TextFileTest, UsesTheLocalesCharset) {

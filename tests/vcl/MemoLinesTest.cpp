@@ -5,8 +5,11 @@
 
 namespace {
 
+// The text both ways it is taken, which must agree.
 QString Text(const MemoLines& lines) {
-    return lines.Text("|");
+    const QString text = lines.Text("|");
+    EXPECT_EQ(lines.Utf8Text("|"), text.toStdString());
+    return text;
 }
 
 MemoLines Holding(const char* text) {
