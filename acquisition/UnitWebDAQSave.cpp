@@ -9,6 +9,7 @@
 void TForm1::ButtonSaveClick(QObject* /*Sender*/) {
     const std::string fileName =
         EditExperiment->text().toStdString() + " " + FormatDateTime("YYYY-MM-DD_hh-mm", Now()) + ".csv";
-    // The log's lines are held as UTF-8 already: one copy of them is written, none converted on the way.
-    SaveTextToFile(fileName, Memo1->Utf8Text());
+    // The log's lines are held as UTF-8 already: they go to the file as they stand, with no copy of the
+    // whole text on the way (a week's log is some 44 MB).
+    SaveTextToFile(fileName, TextPieces([this](const auto& take) { return Memo1->ForEachUtf8Piece(take); }));
 }

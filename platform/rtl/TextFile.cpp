@@ -135,88 +135,141 @@ class BestFit {
     std::unordered_map<std::string, std::string> fits_;
 };
 
-// Converts the text to the set with iconv and writes it through a fixed buffer, so that the converted
-// text never exists whole in memory. What the set cannot hold becomes its best fit or "?".
-bool WriteConverted(int fd, std::string_view utf8Text, const std::string& charset) {
-    const Converter converter = OpenConverter(charset, "UTF-8");
-    if (!converter)
-        return WriteAll(fd, utf8Text); // a set that iconv does not know: the text as it is
-    iconv_t cd = converter.get();
-    std::unique_ptr<BestFit> bestFit;
+// Bytes gathered in a fixed buffer and written out whenever it fills, so that a long text never exists
+// whole in memory a second time (and no fresh memory is touched per save).
+class BufferedOutput {
+  public:
+    explicit BufferedOutput(int fd) : fd_(fd), buffer_(1 << 20, '\0') {}
 
-    std::string buffer(256 * 1024, '\0');
-    std::size_t used = 0;
-    const auto flush = [&] {
-        const bool written = WriteAll(fd, std::string_view(buffer.data(), used));
-        used = 0;
-        return written;
-    };
-    const auto put = [&](std::string_view bytes) {
-        if (buffer.size() - used < bytes.size() && !flush())
+    bool Put(std::string_view bytes) {
+        if (Free() < bytes.size() && !Flush())
             return false;
-        bytes.copy(buffer.data() + used, bytes.size());
-        used += bytes.size();
+        if (bytes.size() >= buffer_.size())
+            return WriteAll(fd_, bytes);
+        bytes.copy(buffer_.data() + used_, bytes.size());
+        used_ += bytes.size();
         return true;
-    };
+    }
+    bool Flush() {
+        const bool written = WriteAll(fd_, std::string_view(buffer_.data(), used_));
+        used_ = 0;
+        return written;
+    }
 
-    char* in = const_cast<char*>(utf8Text.data());
-    std::size_t inLeft = utf8Text.size();
-    // In pieces cut between characters: on a refused character glibc converts the call's input again up
-    // to it, so pieces are kept small where refusals come thick and grow while none does.
-    constexpr std::size_t SmallestPiece = 256;
-    constexpr std::size_t LargestPiece = 64 * 1024;
-    std::size_t pieceLimit = LargestPiece;
-    while (inLeft > 0) {
-        std::size_t piece = std::min(inLeft, pieceLimit);
-        while (piece > 1 && piece < inLeft && (static_cast<unsigned char>(in[piece]) & 0xC0) == 0x80)
-            --piece;
-        std::size_t pieceLeft = piece;
-        char* out = buffer.data() + used;
-        std::size_t outLeft = buffer.size() - used;
-        const std::size_t rc = ::iconv(cd, &in, &pieceLeft, &out, &outLeft);
-        const int error = errno;
-        used = buffer.size() - outLeft;
-        inLeft -= piece - pieceLeft;
-        if (rc != static_cast<std::size_t>(-1)) {
-            pieceLimit = std::min(pieceLimit * 2, LargestPiece);
-            continue;
-        }
-        if (error == E2BIG) {
-            if (!flush())
+    // Room for iconv to write into directly; Took() then counts what it wrote.
+    char* End() { return buffer_.data() + used_; }
+    std::size_t Free() const { return buffer_.size() - used_; }
+    void Took(std::size_t bytes) { used_ += bytes; }
+
+  private:
+    int fd_;
+    std::string buffer_;
+    std::size_t used_ = 0;
+};
+
+// Converts UTF-8 to the set with iconv into the output. What the set cannot hold becomes its best fit,
+// else "?". Pieces must hold whole characters.
+class ConvertingOutput {
+  public:
+    ConvertingOutput(BufferedOutput& output, iconv_t converter, const std::string& charset)
+        : output_(output), cd_(converter), charset_(charset) {}
+
+    bool Put(std::string_view utf8) {
+        if (staged_.size() + utf8.size() > StagingBytes && !Convert())
+            return false;
+        if (utf8.size() >= StagingBytes)
+            return ConvertRun(utf8);
+        staged_.append(utf8);
+        return true;
+    }
+
+    bool Finish() {
+        if (!Convert())
+            return false;
+        // What a stateful set needs to return to its initial state.
+        for (;;) {
+            char* out = output_.End();
+            std::size_t outLeft = output_.Free();
+            const std::size_t rc = ::iconv(cd_, nullptr, nullptr, &out, &outLeft);
+            const int error = errno;
+            output_.Took(output_.Free() - outLeft);
+            if (rc != static_cast<std::size_t>(-1) || error != E2BIG)
+                return true;
+            if (!output_.Flush())
                 return false;
-            continue;
         }
-        // A character the set cannot hold, a broken sequence, or one cut short at the end.
-        pieceLimit = SmallestPiece;
-        const std::size_t length = CharacterLength(in, inLeft);
-        const bool wellFormed = length > 1 || static_cast<unsigned char>(*in) < 0x80;
-        if (wellFormed && !bestFit)
-            bestFit = std::make_unique<BestFit>(charset);
-        if (!put(wellFormed ? bestFit->For(std::string_view(in, length)) : "?"))
-            return false;
-        in += length;
-        inLeft -= length;
     }
-    // What a stateful set needs to return to its initial state.
-    for (;;) {
-        char* out = buffer.data() + used;
-        std::size_t outLeft = buffer.size() - used;
-        const std::size_t rc = ::iconv(cd, nullptr, nullptr, &out, &outLeft);
-        const int error = errno;
-        used = buffer.size() - outLeft;
-        if (rc != static_cast<std::size_t>(-1) || error != E2BIG)
-            break;
-        if (!flush())
-            return false;
+
+  private:
+    // Lines are short: they are gathered, so that iconv runs on pieces of a useful size.
+    static constexpr std::size_t StagingBytes = 64 * 1024;
+    // On a refused character glibc converts the call's input again up to it, so calls are kept short
+    // where refusals come thick and grow while none does.
+    static constexpr std::size_t SmallestCall = 256;
+
+    bool Convert() {
+        const bool converted = ConvertRun(staged_);
+        staged_.clear();
+        return converted;
     }
-    return flush();
-}
+
+    bool ConvertRun(std::string_view utf8) {
+        char* in = const_cast<char*>(utf8.data());
+        std::size_t inLeft = utf8.size();
+        while (inLeft > 0) {
+            std::size_t call = std::min(inLeft, callLimit_);
+            while (call > 1 && call < inLeft && (static_cast<unsigned char>(in[call]) & 0xC0) == 0x80)
+                --call;
+            std::size_t callLeft = call;
+            char* out = output_.End();
+            std::size_t outLeft = output_.Free();
+            const std::size_t rc = ::iconv(cd_, &in, &callLeft, &out, &outLeft);
+            const int error = errno;
+            output_.Took(output_.Free() - outLeft);
+            inLeft -= call - callLeft;
+            if (rc != static_cast<std::size_t>(-1)) {
+                callLimit_ = std::min(callLimit_ * 2, StagingBytes);
+                continue;
+            }
+            if (error == E2BIG) {
+                if (!output_.Flush())
+                    return false;
+                continue;
+            }
+            // A character the set cannot hold, a broken sequence, or one cut short at the end.
+            callLimit_ = SmallestCall;
+            const std::size_t length = CharacterLength(in, inLeft);
+            const bool wellFormed = length > 1 || static_cast<unsigned char>(*in) < 0x80;
+            if (wellFormed && !bestFit_)
+                bestFit_ = std::make_unique<BestFit>(charset_);
+            if (!output_.Put(wellFormed ? bestFit_->For(std::string_view(in, length)) : "?"))
+                return false;
+            in += length;
+            inLeft -= length;
+        }
+        return true;
+    }
+
+    BufferedOutput& output_;
+    iconv_t cd_;
+    const std::string& charset_;
+    std::string staged_;
+    std::size_t callLimit_ = StagingBytes;
+    std::unique_ptr<BestFit> bestFit_;
+};
 
 // Writes the file's bytes: the BOM and the text for UTF-8, else the text converted to the set.
-bool WriteEncoded(int fd, std::string_view utf8Text, const std::string& charset) {
-    if (!IsUtf8(charset))
-        return WriteConverted(fd, utf8Text, charset);
-    return WriteAll(fd, "\xEF\xBB\xBF") && WriteAll(fd, utf8Text);
+bool WriteEncoded(int fd, const TextPieces& utf8Text, const std::string& charset) {
+    BufferedOutput output(fd);
+    if (IsUtf8(charset))
+        return output.Put("\xEF\xBB\xBF") && utf8Text([&](std::string_view piece) { return output.Put(piece); }) &&
+               output.Flush();
+    const Converter converter = OpenConverter(charset, "UTF-8");
+    if (!converter) // a set that iconv does not know: the text as it is
+        return utf8Text([&](std::string_view piece) { return output.Put(piece); }) && output.Flush();
+    ConvertingOutput converting(output, converter.get(), charset);
+    return utf8Text([&](std::string_view piece) { return converting.Put(piece); }) && converting.Finish() &&
+           output.Flush();
 }
 
 // A device or pipe of that name is written to as it stands: there is nothing to replace.
@@ -240,6 +293,14 @@ void SaveTextToFile(const std::string& fileName, std::string_view utf8Text) {
 }
 
 void SaveTextToFile(const std::string& fileName, std::string_view utf8Text, const std::string& charset) {
+    SaveTextToFile(fileName, TextPieces([utf8Text](const auto& take) { return take(utf8Text); }), charset);
+}
+
+void SaveTextToFile(const std::string& fileName, const TextPieces& utf8Text) {
+    SaveTextToFile(fileName, utf8Text, LocaleCharset());
+}
+
+void SaveTextToFile(const std::string& fileName, const TextPieces& utf8Text, const std::string& charset) {
     const std::string fullPath = FullPath(fileName);
     if (fileName.find('\0') != std::string::npos)
         RaiseCreateError(fullPath, EINVAL); // no file name holds a NUL

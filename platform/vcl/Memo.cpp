@@ -367,6 +367,10 @@ std::string TMemo::Utf8Text() const {
     return d_->lines.Utf8Text("\r\n");
 }
 
+bool TMemo::ForEachUtf8Piece(const std::function<bool(std::string_view)>& take) const {
+    return d_->lines.ForEachUtf8Piece("\r\n", take);
+}
+
 void TMemo::SetText(const QString& text) {
     d_->lines.SetText(text);
     d_->Geometry();

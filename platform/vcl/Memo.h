@@ -2,8 +2,10 @@
 // The on-screen log: a multi-line editable text that keeps every line of a run. Only the lines in view
 // are laid out and painted, so appending costs the same at a million lines as at ten.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QFrame>
 
@@ -22,6 +24,9 @@ class TMemo : public QFrame {
     QString Text() const;
     // The same text as UTF-8, without a UTF-16 copy on the way.
     std::string Utf8Text() const;
+    // The same again, handed to take line by line and break by break, with no copy at all; false as soon
+    // as take returns false.
+    bool ForEachUtf8Piece(const std::function<bool(std::string_view)>& take) const;
     // Any of CR LF, CR or LF in the text is a line break. Undo starts afresh.
     void SetText(const QString& text);
     // Lines as TStrings counts them: a break at the very end adds no empty line.

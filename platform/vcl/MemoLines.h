@@ -42,6 +42,19 @@ class MemoLines {
     QString Text(std::string_view lineBreak) const;
     // The same as UTF-8, built in one pass from the lines as held.
     std::string Utf8Text(std::string_view lineBreak) const;
+    // The UTF-8 text handed over piece by piece (lines and breaks) with no copy; stops, returning false,
+    // as soon as take does.
+    template <class Take> bool ForEachUtf8Piece(std::string_view lineBreak, Take&& take) const {
+        bool first = true;
+        for (const std::string& line : lines_) {
+            if (!first && !take(lineBreak))
+                return false;
+            first = false;
+            if (!take(std::string_view(line)))
+                return false;
+        }
+        return true;
+    }
     void SetText(QStringView text);
 
   private:
