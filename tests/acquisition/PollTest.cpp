@@ -80,6 +80,20 @@ bool HasShape(const std::string& text, const std::string& shape) {
     return t == text.size();
 }
 
+// A clock value as the data line writes it, built from its decoded fields: "YYYY-MM-DD hh:mm:ss".
+std::string ClockText(TDateTime value) {
+    int year, month, day, hour, minute, second, millisecond;
+    DecodeDateTime(value, year, month, day, hour, minute, second, millisecond);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    return text;
+}
+
+// A data line's last two fields, the temperature and pO2, each with the ";" before it.
+std::string Readings(const std::string& line) {
+    return line.substr(line.rfind(';', line.rfind(';') - 1));
+}
+
 } // namespace
 
 class PollTest : public FormFixture {
@@ -123,6 +137,11 @@ TEST_F(PollTest, TakesTheLastRowLogsItAndPlotsIt) {
     ASSERT_EQ(lines.size(), 1u);
     const std::string expectedTail = ";" + FormatFloat("0.0", e.temperature) + ";" + FormatFloat("0.000E+00", e.pO2);
     EXPECT_TRUE(HasShape(lines[0].substr(0, 22), "4;####-##-## ##:##:##;")) << lines[0];
+    // Fixed-width fields from the year down, so text order is time order: a field in the wrong slot
+    // falls outside the clock reads around the poll.
+    const std::string logged = lines[0].substr(2, 19);
+    EXPECT_GE(logged, ClockText(before));
+    EXPECT_LE(logged, ClockText(after));
     EXPECT_EQ(lines[0].substr(lines[0].size() - expectedTail.size()), expectedTail);
     EXPECT_EQ(f.Memo1->Text().right(2), "\r\n");
 
@@ -236,16 +255,22 @@ TEST_F(PollTest, RefusedConversionsAreLoggedWithTheirFallbackValues) {
         double thermocoupleVolts;
         double thermistorOhms;
         const char* temperatureText; // "" : as computed
+        bool afterAGoodRow;          // a row at 10 kΩ is taken first in the same run
     };
     const Case cases[] = {
-        {"thermistor out of range: cold junction 0.0", VoltsAt(600), 40000, ""},
-        {"EMF beyond type S: 10.0", 0.05, 10000, "10.0"},
-        {"EMF below type S: 10.0", -0.001, 10000, "10.0"},
+        {"thermistor out of range: cold junction 0.0", VoltsAt(600), 40000, "", false},
+        {"thermistor out of range after a good row: cold junction 0.0 again", VoltsAt(600), 40000, "", true},
+        {"EMF beyond type S: 10.0", 0.05, 10000, "10.0", false},
+        {"EMF below type S: 10.0", -0.001, 10000, "10.0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TForm1& f = StartPolling();
-        Answer(Row("1", -0.1, c.thermocoupleVolts, c.thermistorOhms));
+        if (c.afterAGoodRow) {
+            Answer(Row("1", -0.1, VoltsAt(600), 10000));
+            Poll();
+        }
+        Answer(Row("2", -0.1, c.thermocoupleVolts, c.thermistorOhms));
         Poll();
         ASSERT_TRUE(errors.empty()) << errors[0].Message;
         const Expected e = Compute(-0.1, c.thermocoupleVolts, c.thermistorOhms);
@@ -254,10 +279,10 @@ TEST_F(PollTest, RefusedConversionsAreLoggedWithTheirFallbackValues) {
         } else {
             EXPECT_NEAR(e.temperature, 600, 1e-3); // cold junction taken as 0 °C
         }
-        ASSERT_EQ(Points(), 1);
-        EXPECT_EQ(f.RtDoubleVectorTemp->Value(0), e.temperature);
-        const std::string line = LogLines().at(0);
-        EXPECT_EQ(line.substr(line.rfind(';', line.size() - 11)),
+        const int last = c.afterAGoodRow ? 1 : 0;
+        ASSERT_EQ(Points(), last + 1);
+        EXPECT_EQ(f.RtDoubleVectorTemp->Value(last), e.temperature);
+        EXPECT_EQ(Readings(LogLines().at(std::size_t(last))),
                   ";" + FormatFloat("0.0", e.temperature) + ";" + FormatFloat("0.000E+00", e.pO2));
     }
 }
@@ -277,6 +302,8 @@ TEST_F(PollTest, PO2IsComputedOnlyAboveFiveHundredDegreesWithTheOffset) {
     EXPECT_EQ(f.RtDoubleVectorpO2->Value(0),
               OxygenPartialPressure(f.RtDoubleVectorTemp->Value(0) + 25, -0.05, -100, 0.5));
     EXPECT_EQ(f.RtDoubleVectorpO2->Value(1), 0);
+    EXPECT_EQ(Readings(LogLines().at(0)), ";" + FormatFloat("0.0", f.RtDoubleVectorTemp->Value(0)) + ";" +
+                                              FormatFloat("0.000E+00", f.RtDoubleVectorpO2->Value(0)));
     EXPECT_NE(LogLines().at(1).find(";0.000E+00"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "FormFixture.h"
+#include "IdHTTP.h"
 #include "Memo.h"
 #include "REST.h"
 
@@ -182,6 +183,10 @@ TEST_F(ScheduleTest, TheRunSwitchRequestsAsDefined) {
     EXPECT_EQ(f.RESTRequestStart->ReadTimeout, 30000);
     EXPECT_EQ(f.RESTRequestStop->ConnectTimeout, 500);
     EXPECT_EQ(f.RESTRequestStop->ReadTimeout, 30000);
+    // What the queries' clients take: a device that drops packets freezes the window 3 s per tick, not more.
+    const TIdHTTP query;
+    EXPECT_EQ(query.ConnectTimeoutMs, 3000);
+    EXPECT_EQ(query.RequestTimeoutMs, 10000);
     EXPECT_TRUE(f.RESTClientStart->RaiseExceptionOn500);
     EXPECT_TRUE(f.RESTClientStop->RaiseExceptionOn500);
     ASSERT_EQ(f.RESTRequestStart->Params.size(), 1u);

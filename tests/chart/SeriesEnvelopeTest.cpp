@@ -140,36 +140,53 @@ TEST(SeriesEnvelope, AChangedVectorIsReadAgainFromTheStart) {
 }
 
 TEST(SeriesEnvelope, EveryColumnKeepsItsFirstLastMinimumAndMaximum) {
+    struct Case {
+        const char* name;
+        double level; // the noise is centred here
+        double spike; // one point far above the rest
+        double dip;   // one point far below the rest
+    };
+    const Case cases[] = {
+        {"positive", 20, 500, -500},
+        // On a linear axis a column's maximum counts even when nothing in it is above zero.
+        {"all negative", -800, -1, -1500},
+    };
     const int n = 1'000'000;
     const int columns = 640;
-    std::mt19937 random(1);
-    std::normal_distribution<double> noise(0, 1);
-    Data d;
-    for (int i = 0; i < n; ++i) {
-        d.x.push_back(i * 0.5);
-        d.y.push_back(20 + noise(random));
-    }
-    const int spike = 612'345;
-    const int dip = 77;
-    d.y[spike] = 500;
-    d.y[dip] = -500;
-    SeriesEnvelope envelope;
-    envelope.Sync(d.x.data(), 1, d.y.data(), 1, n);
-    const std::vector<double> bounds = Columns(0, (n - 1) * 0.5, columns);
-    std::vector<int> drawn;
-    envelope.Decimate(d.x.data(), d.y.data(), bounds, false, drawn);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(1);
+        std::normal_distribution<double> noise(0, 1);
+        Data d;
+        for (int i = 0; i < n; ++i) {
+            d.x.push_back(i * 0.5);
+            d.y.push_back(c.level + noise(random));
+        }
+        const int spike = 612'345;
+        const int dip = 77;
+        d.y[spike] = c.spike;
+        d.y[dip] = c.dip;
+        SeriesEnvelope envelope;
+        envelope.Sync(d.x.data(), 1, d.y.data(), 1, n);
+        const std::vector<double> bounds = Columns(0, (n - 1) * 0.5, columns);
+        std::vector<int> drawn;
+        envelope.Decimate(d.x.data(), d.y.data(), bounds, false, drawn);
 
-    EXPECT_LE(drawn.size(), std::size_t(4 * columns + 2));
-    EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end()));
-    EXPECT_NE(std::find(drawn.begin(), drawn.end(), spike), drawn.end());
-    EXPECT_NE(std::find(drawn.begin(), drawn.end(), dip), drawn.end());
-    // Each column's own extremes, not just the global ones.
-    for (int c = 0; c < columns; c += 37) {
-        const int begin = int(std::lower_bound(d.x.begin(), d.x.end(), bounds[c]) - d.x.begin());
-        const int end = int(std::lower_bound(d.x.begin(), d.x.end(), bounds[c + 1]) - d.x.begin());
-        const SeriesEnvelope::Extremes e = BruteForce(d.y, begin, end);
-        for (int wanted : {begin, end - 1, e.minIndex, e.maxIndex})
-            EXPECT_NE(std::find(drawn.begin(), drawn.end(), wanted), drawn.end()) << "column " << c;
+        EXPECT_LE(drawn.size(), std::size_t(4 * columns + 2));
+        EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end()));
+        const auto isDrawn = [&drawn](int index) {
+            return std::find(drawn.begin(), drawn.end(), index) != drawn.end();
+        };
+        EXPECT_TRUE(isDrawn(spike));
+        EXPECT_TRUE(isDrawn(dip));
+        // Each column's own extremes, not just the global ones.
+        for (int col = 0; col < columns; col += 37) {
+            const int begin = int(std::lower_bound(d.x.begin(), d.x.end(), bounds[col]) - d.x.begin());
+            const int end = int(std::lower_bound(d.x.begin(), d.x.end(), bounds[col + 1]) - d.x.begin());
+            const SeriesEnvelope::Extremes e = BruteForce(d.y, begin, end);
+            for (int wanted : {begin, end - 1, e.minIndex, e.maxIndex})
+                EXPECT_TRUE(isDrawn(wanted)) << "column " << col << ", index " << wanted;
+        }
     }
 }
 
