@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 #include "Exceptions.h"
 
@@ -61,9 +62,20 @@ bool TokenAt(std::string_view pattern, std::size_t i, std::string_view token) {
     return true;
 }
 
+std::function<TDateTime()>& TestClock() {
+    static std::function<TDateTime()> clock;
+    return clock;
+}
+
 } // namespace
 
+void SetClockForTesting(std::function<TDateTime()> clock) {
+    TestClock() = std::move(clock);
+}
+
 TDateTime Now() {
+    if (TestClock())
+        return TestClock()();
     using namespace std::chrono;
     const long long unixMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     const std::time_t unixSeconds = static_cast<std::time_t>(unixMs / 1000 - (unixMs % 1000 < 0));

@@ -1,6 +1,7 @@
 #pragma once
 // The day-count date-time: whole days since 1899-12-30, the time of day as the fraction (local time).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@ using TDateTime = double;
 
 // The local clock, to the millisecond.
 TDateTime Now();
+// Tests: a clock that Now() reads instead of the system's; an empty one restores the system's.
+void SetClockForTesting(std::function<TDateTime()> clock);
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond);
 void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,

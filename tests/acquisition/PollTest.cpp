@@ -1,6 +1,7 @@
 // The 500 ms poll against a scripted device: which row is taken, what is logged and plotted, and what
 // a bad answer leaves behind.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -149,6 +150,28 @@ TEST_F(PollTest, TakesTheLastRowLogsItAndPlotsIt) {
     Poll(); // the same answer again: stale
     EXPECT_EQ(Points(), 1);
     EXPECT_EQ(SampleStarts(), (std::vector<std::uint64_t>{0, 4}));
+}
+
+TEST_F(PollTest, TheDataLineShowsTheClockReadForItAndThePointTheNextRead) {
+    // Two reads of a known clock: every field stands apart (03-03 09:07:05 would hide a slip between
+    // month, day, hour, minute and second less well than 2024-11-28 07:35:49).
+    const TDateTime lineTime = EncodeDateTime(2024, 11, 28, 7, 35, 49, 250);
+    const TDateTime pointTime = EncodeDateTime(2024, 11, 28, 7, 35, 50, 10);
+    std::vector<TDateTime> reads = {lineTime, pointTime};
+    std::size_t next = 0;
+    SetClockForTesting([&] { return reads[std::min(next++, reads.size() - 1)]; });
+    TForm1& f = StartPolling();
+    Answer(Row("12", 0, VoltsAt(850), 10000) + "\r\n");
+    Poll();
+    SetClockForTesting(nullptr);
+
+    ASSERT_TRUE(errors.empty()) << errors[0].Message;
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 23), "12;2024-11-28 07:35:49;");
+    ASSERT_EQ(Points(), 1);
+    EXPECT_EQ(f.RtDoubleVectorTime->Value(0), pointTime);
+    EXPECT_EQ(next, 2u) << "one read for the line, one for the point";
 }
 
 TEST_F(PollTest, TheUrlIsTheBaseAsTypedFollowedByTheSamplesPath) {
