@@ -512,9 +512,13 @@ TEST_F(FaultTest, AHugeMalformedRowShowsItsStartInADialogThatFitsTheScreen) {
     EXPECT_TRUE(shown.contains("An error occurred in the application.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("EConvertError: '7777")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("7777' is not a valid integer value")) << shown.toStdString();
-    // The report keeps the whole message.
-    EXPECT_NE(ReportSince(reportBefore).find("'" + field + "' is not a valid integer value"),
+    // The report keeps the message's start and says how much it left out, so it grows by a bounded
+    // amount at every poll the user continues past.
+    const std::string report = ReportSince(reportBefore);
+    EXPECT_LE(report.size(), 64u * 1024 + 1024);
+    EXPECT_NE(report.find("EConvertError\nexception message : '" + field.substr(0, 64 * 1024 - 1) + "\n["),
               std::string::npos);
+    EXPECT_NE(report.find(" bytes left out]"), std::string::npos);
 
     EXPECT_TRUE(Running);
     TakeAGoodRow();
