@@ -2,32 +2,21 @@
 // then the window brought up to date (queued chart redraw and a synchronous repaint), against the
 // number of samples already held; and the process's memory per sample.
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "Application.h"
 #include "ChartFill.h"
-#include "IniFiles.h"
+#include "FormBench.h"
 #include "LogPrefill.h"
 #include "Memo.h"
 #include "RtDoubleVector.h"
-#include "Thermocouples.h"
 #include "UnitWebDAQ.h"
 
 namespace {
 
-// A form as the program builds it; the settings file points at loopback, and nothing polls.
 std::unique_ptr<TForm1> BuildForm() {
-    const std::string ini = ChangeFileExt(Application->ExeName(), ".ini");
-    std::ofstream(ini, std::ios::trunc) << "[WebDAQ]\nIP=http://127.0.0.1:9\n";
-    auto form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    form->Construct();
-    std::remove(ini.c_str());
+    std::unique_ptr<TForm1> form = formbench::BuildForm();
     form->show();
     return form;
 }
@@ -75,15 +64,5 @@ BENCHMARK(FormAppendAndRepaint)
     ->Iterations(200);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    ThermocouplesInitialization();
-    TApplication application;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ThermocouplesFinalization();
-    return 0;
+    return formbench::RunWithApplication(argc, argv);
 }

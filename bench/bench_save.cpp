@@ -7,25 +7,20 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
-#include "Application.h"
 #include "FileReplace.h"
-#include "IniFiles.h"
+#include "FormBench.h"
 #include "LogPrefill.h"
 #include "Memo.h"
-#include "Thermocouples.h"
 #include "UnitWebDAQ.h"
 
 // Bytes handed out by operator new, now and at the most since the last reset: the save's strings and
@@ -87,12 +82,7 @@ SaveSetup& SetupWithLines(std::uint64_t lines) {
         setup.folder = pattern;
         fs::current_path(setup.folder);
     }
-    const std::string ini = ChangeFileExt(Application->ExeName(), ".ini");
-    std::ofstream(ini, std::ios::trunc) << "[WebDAQ]\nIP=http://127.0.0.1:9\n";
-    setup.form = std::make_unique<TForm1>();
-    Form1 = setup.form.get();
-    setup.form->Construct();
-    std::remove(ini.c_str());
+    setup.form = formbench::BuildForm();
     setup.form->EditExperiment->setText(QStringLiteral("bench"));
     PrefillLog(*setup.form->Memo1, lines);
     setup.lines = lines;
@@ -164,27 +154,18 @@ void BM_SaveThroughUtf16(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    ThermocouplesInitialization();
-    TApplication application;
     // Length by length, so that the three stand side by side and each log is built once.
     for (const std::int64_t lines : {1'000, 100'000, 1'000'000}) {
         for (const auto& [name, function] : {std::pair{"BM_Save", &BM_Save},
                                              std::pair{"BM_PlainWriteFsync", &BM_PlainWriteFsync},
                                              std::pair{"BM_SaveThroughUtf16", &BM_SaveThroughUtf16}})
-            benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(lines)).c_str(), function)
+            benchmark::RegisterBenchmark(name, function)
                 ->Arg(lines)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheSetup().form.reset();
-    fs::remove_all(TheSetup().folder);
-    ThermocouplesFinalization();
-    return 0;
+    return formbench::RunWithApplication(argc, argv, [] {
+        TheSetup().form.reset();
+        fs::remove_all(TheSetup().folder);
+    });
 }
