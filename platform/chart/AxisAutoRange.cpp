@@ -6,7 +6,9 @@
 namespace {
 
 constexpr double MinuteInDays = 1.0 / 1440.0;
-constexpr double EdgeMargin = 0.02; // symbols at the data's ends stay inside the data area
+constexpr double EdgeMargin = 0.02;    // a little air between the data and the ends
+constexpr double MaxSymbolShare = 0.2; // on a tiny chart the symbols get no more of its length
+constexpr int MaxWidenings = 16;
 
 bool Finite(double v) {
     return std::isfinite(v);
@@ -20,6 +22,22 @@ double NiceStep(double step) {
     return nice * magnitude;
 }
 
+// Positions along the axis: the decade exponent on a log axis, the value itself otherwise.
+double ToAxis(double value, bool log) {
+    return log ? std::log10(value) : value;
+}
+
+double FromAxis(double position, bool log) {
+    return log ? std::pow(10.0, position) : position;
+}
+
+// The share of the axis length between an outermost point's centre and the end that its symbol needs.
+double SymbolShare(const EdgeRoom& room) {
+    if (!(room.lengthPixels > 0) || !(room.symbolReachPixels > 0))
+        return 0;
+    return std::min(room.symbolReachPixels / room.lengthPixels, MaxSymbolShare);
+}
+
 ShownRange DefaultRange(const TRtAxisRange& range, TRtAxisScaling scaling) {
     const bool usable = Finite(range.Start) && Finite(range.Stop) && range.Start < range.Stop &&
                         (scaling != TRtAxisScaling::Log || range.Start > 0);
@@ -29,59 +47,57 @@ ShownRange DefaultRange(const TRtAxisRange& range, TRtAxisScaling scaling) {
 }
 
 ShownRange AutoRange(const DataExtent& data, TRtAxisScaling scaling, TRtAxisEndRounding rounding,
-                     bool zeroOrigin) {
-    double lower = data.min;
-    double upper = data.max;
-    switch (scaling) {
-    case TRtAxisScaling::Log: {
-        if (lower == upper) {
-            lower /= 10;
-            upper *= 10;
-        }
-        if (rounding != TRtAxisEndRounding::None) {
-            lower = std::pow(10.0, std::floor(std::log10(lower) + 1e-9));
-            upper = std::pow(10.0, std::ceil(std::log10(upper) - 1e-9));
-        } else {
-            const double margin = std::pow(upper / lower, EdgeMargin);
-            lower /= margin;
-            upper *= margin;
-        }
-        break;
+                     bool zeroOrigin, const EdgeRoom& room) {
+    const bool log = scaling == TRtAxisScaling::Log;
+    const double first = ToAxis(data.min, log);
+    const double last = ToAxis(data.max, log);
+    double lower = first;
+    double upper = last;
+    if (zeroOrigin) {
+        lower = std::min(lower, 0.0);
+        upper = std::max(upper, 0.0);
     }
-    case TRtAxisScaling::DateTime: {
-        if (lower == upper) {
-            lower -= MinuteInDays;
-            upper += MinuteInDays;
-        }
-        const double margin = (upper - lower) * EdgeMargin;
-        lower -= margin;
-        upper += margin;
-        break;
+    if (lower == upper) {
+        const double half = log                                   ? 1
+                            : scaling == TRtAxisScaling::DateTime ? MinuteInDays
+                            : lower != 0                          ? std::abs(lower) * 0.1
+                                                                  : 1;
+        lower -= half;
+        upper += half;
     }
-    case TRtAxisScaling::Normal: {
-        if (zeroOrigin) {
-            lower = std::min(lower, 0.0);
-            upper = std::max(upper, 0.0);
-        }
-        if (lower == upper) {
-            const double half = lower != 0 ? std::abs(lower) * 0.1 : 1;
-            lower -= half;
-            upper += half;
-        }
-        const double margin = (upper - lower) * EdgeMargin;
+    const double share = SymbolShare(room);
+    // Date-time ends are never rounded. Linear ends get air, then go out to a step; log ends go straight
+    // out to the decades around the data.
+    const bool rounded = rounding != TRtAxisEndRounding::None && scaling != TRtAxisScaling::DateTime;
+    if (!(rounded && log)) {
+        const double margin = (upper - lower) * std::max(EdgeMargin, share / (1 - 2 * share));
         if (!(zeroOrigin && lower == 0))
             lower -= margin;
         if (!(zeroOrigin && upper == 0))
             upper += margin;
-        if (rounding != TRtAxisEndRounding::None) {
-            const double step = NiceStep((upper - lower) / 10);
-            lower = std::floor(lower / step) * step;
-            upper = std::ceil(upper / step) * step;
-        }
-        break;
     }
+    double step = 0;
+    if (rounded) {
+        step = log ? 1 : NiceStep((upper - lower) / 10);
+        const double onGrid = log ? 1e-9 : 0; // a value this close to a decade counts as on it
+        lower = std::floor(lower / step + onGrid) * step;
+        upper = std::ceil(upper / step - onGrid) * step;
     }
-    return {lower, upper};
+    // Rounding, or an end held at zero, can leave an outermost point closer to the end than its symbol
+    // reaches: move that end out, by a step (a decade on a log axis) when ends are rounded.
+    for (int i = 0; share > 0 && i < MaxWidenings; ++i) {
+        const double need = share * (upper - lower);
+        const bool lowShort = first - lower < need;
+        const bool highShort = upper - last < need;
+        if (!lowShort && !highShort)
+            break;
+        const double grow = rounded ? step : need / (1 - 2 * share);
+        if (lowShort)
+            lower -= grow;
+        if (highShort)
+            upper += grow;
+    }
+    return {FromAxis(lower, log), FromAxis(upper, log)};
 }
 
 // Widens a collapsed range around its value.
@@ -101,11 +117,11 @@ bool Usable(double v, TRtAxisScaling scaling) {
 } // namespace
 
 ShownRange ComputeShownRange(const TRtAxisRange& range, TRtAxisScaling scaling, TRtAxisEndRounding rounding,
-                             const DataExtent& data, bool zeroOrigin) {
+                             const DataExtent& data, bool zeroOrigin, const EdgeRoom& room) {
     const bool haveData = data.Valid() && Finite(data.min) && Finite(data.max) &&
                           (scaling != TRtAxisScaling::Log || data.min > 0);
     const ShownRange automatic =
-        haveData ? AutoRange(data, scaling, rounding, zeroOrigin) : DefaultRange(range, scaling);
+        haveData ? AutoRange(data, scaling, rounding, zeroOrigin, room) : DefaultRange(range, scaling);
     const bool fixedStart = range.StartEnd == TRtAxisEnd::Fixed;
     const bool fixedStop = range.StopEnd == TRtAxisEnd::Fixed;
     double lower = fixedStart ? range.Start : automatic.lower;

@@ -23,6 +23,13 @@ struct ShownRange {
     double upper;
 };
 
+// The axis in pixels, and how far a point's symbol reaches out from its centre: an auto-ranged end
+// keeps the whole symbol of the data's outermost points inside the data area.
+struct EdgeRoom {
+    double lengthPixels = 0;
+    double symbolReachPixels = 0;
+};
+
 // data: the extent of the series on the axis; for a log axis only of their positive values.
 ShownRange ComputeShownRange(const TRtAxisRange& range, TRtAxisScaling scaling, TRtAxisEndRounding rounding,
-                             const DataExtent& data, bool zeroOrigin);
+                             const DataExtent& data, bool zeroOrigin, const EdgeRoom& room = {});

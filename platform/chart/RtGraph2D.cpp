@@ -22,6 +22,15 @@ constexpr int DragThresholdPixels = 3;
 constexpr int MinimumZoomPixels = 4;
 constexpr int ScrollStepsPerPage = 1000;
 
+// How far a series' drawing reaches out from a point's centre: its symbol and border, or half its line,
+// and half a pixel of antialiasing.
+double SymbolReach(const TRtPointSeries& series) {
+    double reach = series.LineVisible() ? series.LineWidth() / 2 : 0;
+    if (series.SymbolShape() != TRtSymbolShape::None)
+        reach = std::max(reach, series.SymbolSize() / 2.0 + series.SymbolBorderWidth() / 2);
+    return reach + 0.5;
+}
+
 TRtShiftState ShiftStateOf(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
     TRtShiftState state;
     if (modifiers & Qt::ShiftModifier)
@@ -310,43 +319,66 @@ void TRtGraph2D::PrepareReplot() {
     refreshQueued_ = false;
     for (TRtPointSeries* series : std::as_const(series_))
         series->SyncEnvelope();
+}
+
+void TRtGraph2D::FitAxes(const QRect& dataArea) {
     for (TRtAxis* axis : std::as_const(axes_)) {
         const bool log = axis->Scaling() == TRtAxisScaling::Log;
         DataExtent data;
+        double reach = 0;
         for (TRtPointSeries* series : std::as_const(series_)) {
             const SeriesEnvelope& envelope = series->Envelope();
             if (!series->Visible() || !series->PlotGraph() || envelope.Count() == 0)
                 continue;
+            bool onAxis = false;
             if (series->XAxis() == axis && envelope.XMin() <= envelope.XMax() &&
-                (!log || envelope.XMin() > 0))
+                (!log || envelope.XMin() > 0)) {
                 data.Include(envelope.XMin(), envelope.XMax());
+                onAxis = true;
+            }
             if (series->YAxis() == axis) {
                 const SeriesEnvelope::Extremes& all = envelope.All();
-                if (log && all.minPositiveIndex >= 0)
+                if (log && all.minPositiveIndex >= 0) {
                     data.Include(all.minPositive, all.max);
-                else if (!log && all.minIndex >= 0)
+                    onAxis = true;
+                } else if (!log && all.minIndex >= 0) {
                     data.Include(all.min, all.max);
+                    onAxis = true;
+                }
             }
+            if (onAxis)
+                reach = std::max(reach, SymbolReach(*series));
         }
-        const ShownRange shown = ComputeShownRange(axis->Range(), axis->Scaling(), axis->EndRounding(), data,
-                                                   zeroOrigin_ && axis->Scaling() == TRtAxisScaling::Normal);
+        const EdgeRoom room{double(axis->IsHorizontal() ? dataArea.width() : dataArea.height()), reach};
+        const ShownRange shown =
+            ComputeShownRange(axis->Range(), axis->Scaling(), axis->EndRounding(), data,
+                              zeroOrigin_ && axis->Scaling() == TRtAxisScaling::Normal, room);
         axis->SetViewRange(shown.lower, shown.upper);
-        FitTickCount(axis);
+        FitTicks(axis, dataArea);
     }
 }
 
-void TRtGraph2D::FitTickCount(TRtAxis* axis) {
-    // As many labels as fit the axis without touching: date-time labels are wide, a narrow chart
-    // would otherwise print them over each other.
+void TRtGraph2D::FitTicks(TRtAxis* axis, const QRect& dataArea) {
     QCPAxis* plotAxis = axis->PlotAxis();
     if (!plotAxis || !plotAxis->ticker())
         return;
-    const QRect area = DataArea().isEmpty() ? plot_->rect() : DataArea();
+    const QRect viewport = plot_->viewport();
+    if (auto* dates = dynamic_cast<DayCountTicker*>(plotAxis->ticker().data())) {
+        // QCustomPlot leaves out a label that the plot's border would cut: tell the ticker how far beyond
+        // the axis's ends a label may reach (a pixel to spare).
+        if (axis->IsHorizontal())
+            dates->SetLabelRoom(dataArea.width(), dataArea.left() - viewport.left() - 1,
+                                viewport.right() - dataArea.right() - 2, plotAxis->tickLabelFont(), true);
+        else
+            dates->SetLabelRoom(dataArea.height(), viewport.bottom() - dataArea.bottom() - 2,
+                                dataArea.top() - viewport.top() - 1, plotAxis->tickLabelFont(), false);
+        return;
+    }
+    // As many numbers as fit the axis without touching.
     const QFontMetrics metrics(axis->NumbersFont());
-    const QString widest =
-        axis->Scaling() == TRtAxisScaling::DateTime ? QStringLiteral("0000-00-00") : QStringLiteral("-0.000");
-    const int room = axis->IsHorizontal() ? metrics.horizontalAdvance(widest) * 3 / 2 : metrics.height() * 3;
-    const int length = axis->IsHorizontal() ? area.width() : area.height();
+    const int room = axis->IsHorizontal() ? metrics.horizontalAdvance(QStringLiteral("-0.000")) * 3 / 2
+                                          : metrics.height() * 3;
+    const int length = axis->IsHorizontal() ? dataArea.width() : dataArea.height();
     plotAxis->ticker()->setTickCount(std::clamp(length / std::max(room, 1), 1, 10));
 }
 

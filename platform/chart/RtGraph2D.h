@@ -177,10 +177,12 @@ class TRtGraph2D : public QWidget {
     QCPLayer* SeriesLayer(int layer);
     TRtAxis* ScrollAxis() const;
 
-    // Replot stages: ranges before QCustomPlot lays out, decimation after it.
+    // Replot stages: envelopes before QCustomPlot lays out; ranges and tick steps for the data area
+    // of each layout pass; decimation after the last.
     void PrepareReplot();
+    void FitAxes(const QRect& dataArea);
+    void FitTicks(TRtAxis* axis, const QRect& dataArea);
     void AfterLayout();
-    void FitTickCount(TRtAxis* axis);
     void UpdateScrollBar();
     // Column edges as indices into an X vector, computed once per redraw for all series sharing it.
     const std::vector<int>& ColumnStarts(const double* x, int count, const std::vector<double>& bounds);

@@ -2,6 +2,13 @@
 
 #include "RtGraph2D.h"
 
+namespace {
+
+// A pass rarely moves the data area a second time; this bounds a layout that never settles.
+constexpr int MaxLayoutPasses = 4;
+
+} // namespace
+
 TRtPlotWidget::TRtPlotWidget(TRtGraph2D* graph) : QCustomPlot(graph), graph_(graph) {
     // Tab never stops here; a click gives the focus that Ctrl+Z needs.
     setFocusPolicy(Qt::ClickFocus);
@@ -48,6 +55,15 @@ void TRtPlotWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void TRtPlotWidget::updateLayout() {
-    QCustomPlot::updateLayout();
+    // Ranges and tick steps fit the data area, whose size only a layout pass tells, once the labels have
+    // taken their margins: fit to the last pass's area, lay out, and again while that moved the area.
+    QRect assumed = axisRect()->rect();
+    for (int pass = 0; pass < MaxLayoutPasses; ++pass) {
+        graph_->FitAxes(assumed.isEmpty() ? viewport() : assumed);
+        QCustomPlot::updateLayout();
+        if (axisRect()->rect() == assumed)
+            break;
+        assumed = axisRect()->rect();
+    }
     graph_->AfterLayout();
 }

@@ -18,7 +18,7 @@ class TRtPlotWidget : public QCustomPlot {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    // The data area's pixel width is known only after the layout pass: decimate then.
+    // The data area's size is known only after a layout pass: fit ranges and ticks to it, and decimate.
     void updateLayout() override;
 
   private:

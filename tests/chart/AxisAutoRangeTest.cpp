@@ -112,3 +112,52 @@ TEST(AxisAutoRange, ZeroOriginIncludesZero) {
     EXPECT_EQ(shown.lower, 0);
     EXPECT_GE(shown.upper, 1000);
 }
+
+TEST(AxisAutoRange, AutoRangedEndsKeepTheOutermostSymbolsWhole) {
+    struct Case {
+        const char* name;
+        TRtAxisScaling scaling;
+        TRtAxisEndRounding rounding;
+        double min, max;
+        double lengthPixels;
+        bool zeroOrigin = false;
+    };
+    constexpr auto Rounded = TRtAxisEndRounding::RndToMajorZoomToMinor;
+    constexpr auto Unrounded = TRtAxisEndRounding::None;
+    const Case cases[] = {
+        {"log, just above 1 atm down to a decade", TRtAxisScaling::Log, Rounded, 1e-10, 1.434, 319},
+        {"log, on decades", TRtAxisScaling::Log, Rounded, 1e-10, 1, 319},
+        {"log, just below and just above decades", TRtAxisScaling::Log, Rounded, 1.0001e-12, 9.99e-3, 319},
+        {"log, one value on a decade", TRtAxisScaling::Log, Rounded, 1, 1, 319},
+        {"log, a short axis", TRtAxisScaling::Log, Rounded, 1.2e-10, 0.9, 60},
+        {"log, unrounded", TRtAxisScaling::Log, Unrounded, 1e-10, 1.434, 319},
+        {"linear, on round numbers", TRtAxisScaling::Normal, Rounded, 0, 1000, 319},
+        {"linear, a short axis", TRtAxisScaling::Normal, Rounded, 20, 900, 80},
+        {"linear, unrounded", TRtAxisScaling::Normal, Unrounded, 20, 900, 80},
+        {"linear, zero origin with data at zero", TRtAxisScaling::Normal, Rounded, 0, 900, 319, true},
+        {"time, 26 s", TRtAxisScaling::DateTime, Rounded, 45426.9354, 45426.9354 + 26 / 86400.0, 190},
+        {"time, one value", TRtAxisScaling::DateTime, Rounded, 45426.9354, 45426.9354, 169},
+    };
+    const double reach = 6.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShownRange shown =
+            ComputeShownRange({0, 10, Auto, Auto}, c.scaling, c.rounding, Extent(c.min, c.max), c.zeroOrigin,
+                              {c.lengthPixels, reach});
+        const bool log = c.scaling == TRtAxisScaling::Log;
+        const auto pixel = [&](double v) {
+            const double at = log ? std::log10(v / shown.lower) / std::log10(shown.upper / shown.lower)
+                                  : (v - shown.lower) / (shown.upper - shown.lower);
+            return at * c.lengthPixels;
+        };
+        EXPECT_GE(pixel(c.min), reach - 1e-6);
+        EXPECT_LE(pixel(c.max), c.lengthPixels - reach + 1e-6);
+        if (log && c.rounding == Rounded) {
+            EXPECT_DOUBLE_EQ(std::log10(shown.lower), std::round(std::log10(shown.lower)));
+            EXPECT_DOUBLE_EQ(std::log10(shown.upper), std::round(std::log10(shown.upper)));
+        }
+        if (c.zeroOrigin) {
+            EXPECT_LE(shown.lower, 0);
+        }
+    }
+}
