@@ -65,6 +65,16 @@ struct SaveSetup {
     std::size_t fileBytes = 0;
 };
 
+// The log's text as Save writes it under a UTF-8 locale, BOM first.
+std::string FileBytes(const TMemo& memo) {
+    std::string bytes = "\xEF\xBB\xBF";
+    memo.ForEachUtf8Piece([&](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    });
+    return bytes;
+}
+
 SaveSetup& TheSetup() {
     static SaveSetup setup;
     return setup;
@@ -86,7 +96,7 @@ SaveSetup& SetupWithLines(std::uint64_t lines) {
     setup.form->EditExperiment->setText(QStringLiteral("bench"));
     PrefillLog(*setup.form->Memo1, lines);
     setup.lines = lines;
-    setup.fileBytes = setup.form->Memo1->Utf8Text().size() + 3;
+    setup.fileBytes = FileBytes(*setup.form->Memo1).size();
     return setup;
 }
 
@@ -118,7 +128,7 @@ void BM_Save(benchmark::State& state) {
 // The floor: the same bytes, already in memory, written with one write and flushed to disk.
 void BM_PlainWriteFsync(benchmark::State& state) {
     SaveSetup& setup = SetupWithLines(static_cast<std::uint64_t>(state.range(0)));
-    const std::string bytes = "\xEF\xBB\xBF" + setup.form->Memo1->Utf8Text();
+    const std::string bytes = FileBytes(*setup.form->Memo1);
     const std::string path = (setup.folder / "plain.csv").string();
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -363,10 +363,6 @@ QString TMemo::Text() const {
     return d_->lines.Text("\r\n");
 }
 
-std::string TMemo::Utf8Text() const {
-    return d_->lines.Utf8Text("\r\n");
-}
-
 bool TMemo::ForEachUtf8Piece(const std::function<bool(std::string_view)>& take) const {
     return d_->lines.ForEachUtf8Piece("\r\n", take);
 }

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include <QFrame>
@@ -22,10 +21,8 @@ class TMemo : public QFrame {
     void Clear();
     // The whole text as held, line breaks as CR LF.
     QString Text() const;
-    // The same text as UTF-8, without a UTF-16 copy on the way.
-    std::string Utf8Text() const;
-    // The same again, handed to take line by line and break by break, with no copy at all; false as soon
-    // as take returns false.
+    // The same text as UTF-8, handed to take line by line and break by break, with no copy at all; false
+    // as soon as take returns false.
     bool ForEachUtf8Piece(const std::function<bool(std::string_view)>& take) const;
     // Any of CR LF, CR or LF in the text is a line break. Undo starts afresh.
     void SetText(const QString& text);

@@ -147,22 +147,6 @@ QString MemoLines::Text(std::string_view lineBreak) const {
     return result;
 }
 
-std::string MemoLines::Utf8Text(std::string_view lineBreak) const {
-    std::size_t size = 0;
-    for (const std::string& line : lines_)
-        size += line.size() + lineBreak.size();
-    std::string result;
-    result.reserve(size);
-    bool first = true;
-    for (const std::string& line : lines_) {
-        if (!first)
-            result.append(lineBreak);
-        first = false;
-        result.append(line);
-    }
-    return result;
-}
-
 void MemoLines::SetText(QStringView text) {
     lines_.clear();
     for (QStringView piece : SplitAtBreaks(text))

@@ -40,10 +40,8 @@ class MemoLines {
     QString Slice(TextPosition from, TextPosition to) const;
     // The whole text with the given break between lines.
     QString Text(std::string_view lineBreak) const;
-    // The same as UTF-8, built in one pass from the lines as held.
-    std::string Utf8Text(std::string_view lineBreak) const;
-    // The UTF-8 text handed over piece by piece (lines and breaks) with no copy; stops, returning false,
-    // as soon as take does.
+    // The same text as UTF-8, handed over piece by piece (lines and breaks) with no copy; stops,
+    // returning false, as soon as take does.
     template <class Take> bool ForEachUtf8Piece(std::string_view lineBreak, Take&& take) const {
         bool first = true;
         for (const std::string& line : lines_) {

@@ -1,3 +1,6 @@
+#include <string>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "MemoHistory.h"
@@ -8,7 +11,12 @@ namespace {
 // The text both ways it is taken, which must agree.
 QString Text(const MemoLines& lines) {
     const QString text = lines.Text("|");
-    EXPECT_EQ(lines.Utf8Text("|"), text.toStdString());
+    std::string pieces;
+    lines.ForEachUtf8Piece("|", [&](std::string_view piece) {
+        pieces.append(piece);
+        return true;
+    });
+    EXPECT_EQ(pieces, text.toStdString());
     return text;
 }
 
