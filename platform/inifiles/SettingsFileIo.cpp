@@ -30,11 +30,7 @@ std::optional<std::string> ReadFileBytes(const std::string& path, bool& missing)
 }
 
 bool ReplaceFileBytes(const std::string& path, std::string_view bytes) {
-    const std::string target = ReplacedPath(path);
-    // The rename would replace a read-only file whenever its folder takes new files.
-    if (ReadOnlyFileError(target) != 0)
-        return false;
-    const FileReplaceResult replaced =
-        ReplaceFile(target, bytes, {.temporaryName = TemporaryName::Appended, .keepOwner = false});
+    const FileReplaceResult replaced = ReplaceFile(
+        ReplacedPath(path), bytes, {.temporaryName = TemporaryName::Appended, .keepOwner = false});
     return static_cast<bool>(replaced);
 }

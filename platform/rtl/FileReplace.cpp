@@ -117,6 +117,9 @@ FileReplaceResult ReplaceFile(const std::string& target, std::string_view bytes,
 
 FileReplaceResult ReplaceFile(const std::string& target, const ContentWriter& writeContent,
                               const FileReplaceOptions& options) {
+    // The rename would replace a read-only file whenever its folder takes new files.
+    if (const int readOnly = ReadOnlyFileError(target))
+        return {FileReplaceStep::ReadOnly, readOnly};
     std::string temporaryPath;
     FileDescriptor file(CreateTemporary(target, options.temporaryName, temporaryPath));
     if (file.get() < 0)

@@ -50,6 +50,7 @@ struct FileReplaceOptions {
 // The step at which a replacement failed.
 enum class FileReplaceStep {
     None,            // replaced
+    ReadOnly,        // target is read-only (ReadOnlyFileError): it is never replaced
     CreateTemporary, // no temporary file could be created beside the target
     Write,           // permission bits, bytes, flush or close of the temporary file
     Rename,          // the temporary file could not take the target's name
@@ -61,10 +62,10 @@ struct FileReplaceResult {
     explicit operator bool() const { return failedStep == FileReplaceStep::None; }
 };
 
-// Replaces target (the end of any chain of links: see ReplacedPath) by a file holding bytes. The temporary
-// file takes the old file's permission bits (a new one the umask's), is flushed to disk and renamed over
-// target; then the folder is flushed so that the rename survives a power cut. On failure the temporary file
-// is removed and target is left as it was.
+// Replaces target (the end of any chain of links: see ReplacedPath) by a file holding bytes, unless target
+// is read-only. The temporary file takes the old file's permission bits (a new one the umask's), is
+// flushed to disk and renamed over target; then the folder is flushed so that the rename survives a power
+// cut. On failure the temporary file is removed and target is left as it was.
 FileReplaceResult ReplaceFile(const std::string& target, std::string_view bytes,
                               const FileReplaceOptions& options);
 

@@ -312,10 +312,11 @@ void SaveTextToFile(const std::string& fileName, const TextPieces& utf8Text, con
     if (exists) {
         if (S_ISDIR(existing.st_mode))
             RaiseCreateError(fullPath, EISDIR);
-        if (const int readOnly = ReadOnlyFileError(target))
-            RaiseCreateError(fullPath, readOnly);
-        if (!S_ISREG(existing.st_mode))
+        if (!S_ISREG(existing.st_mode)) {
+            if (const int readOnly = ReadOnlyFileError(target))
+                RaiseCreateError(fullPath, readOnly);
             return WriteInPlace(fullPath, target, writeContent);
+        }
     }
 
     // The new text goes to a temporary file beside the target and replaces it only when complete.
