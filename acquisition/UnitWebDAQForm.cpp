@@ -48,6 +48,8 @@ void SetupRunSwitch(TRESTClient& client, TRESTRequest& request, TRESTResponse& r
     request.Method = rmPOST;
     request.Params.push_back({pkREQUESTBODY, ctAPPLICATION_JSON, body});
     request.Response = &response;
+    // The reply is received whole and not read: its body is not kept.
+    response.KeepContent = false;
 }
 
 } // namespace
@@ -56,7 +58,8 @@ void TForm1::LoadFormDefinition() {
     setWindowTitle(QStringLiteral("QUORVA - TORVEX"));
     resize(624, 441);
     QFont font(QStringLiteral("Tahoma"));
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setPointSize(8);
     setFont(font);
 
@@ -143,8 +146,9 @@ void TForm1::LoadFormDefinition() {
     SetAnchors(ButtonGraph, akLeft | akBottom);
 
     // Tab: the log, the group's fields top to bottom, Save, Clear graph; the chart never.
-    QWidget* tabOrder[] = {Memo1,          EditExperiment,     EditSerial, RtDoubleEditAx, RtDoubleEditBx,
-                           RtDoubleEditOffset, EditIP,         Button1,    ButtonSave,     ButtonGraph};
+    QWidget* tabOrder[] = {Memo1,          EditExperiment,     EditSerial, RtDoubleEditAx,
+                           RtDoubleEditBx, RtDoubleEditOffset, EditIP,     Button1,
+                           ButtonSave,     ButtonGraph};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     for (QLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6})

@@ -38,6 +38,25 @@ std::string_view TrimLine(std::string_view line) {
 
 } // namespace
 
+std::string ShownURL(std::string_view url) {
+    // A URL without a scheme is taken as http by curl, so its user information starts at once.
+    const std::size_t scheme = url.find("://");
+    const std::size_t authorityStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+    std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
+    if (authorityEnd == std::string_view::npos)
+        authorityEnd = url.size();
+    const std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string_view::npos)
+        return std::string(url);
+    const std::size_t colon = authority.substr(0, at).find(':');
+    if (colon == std::string_view::npos || colon + 1 == at)
+        return std::string(url);
+    std::string shown(url);
+    shown.replace(authorityStart + colon + 1, at - colon - 1, "***");
+    return shown;
+}
+
 CurlTransfer::CurlTransfer(const std::string& url) : url_(url) {
     InitCurlOnce();
     curl_ = curl_easy_init();
@@ -129,8 +148,15 @@ CURLcode CurlTransfer::PerformWithIdleLimit(int idleLimitMs, bool& idleExpired) 
 }
 
 std::string CurlTransfer::FailureText(CURLcode code, std::string_view method) const {
+    if (tooLarge_)
+        return "The reply is larger than " + std::to_string(MaxReplyBytes / (1024 * 1024)) + " MiB " +
+               RequestText(method);
     const std::string text = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code);
-    return text + " (" + std::string(method) + " " + url_ + ")";
+    return text + " " + RequestText(method);
+}
+
+std::string CurlTransfer::RequestText(std::string_view method) const {
+    return "(" + std::string(method) + " " + ShownURL(url_) + ")";
 }
 
 std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -142,6 +168,7 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
     if (StartsWithNoCase(line, "HTTP/")) {
         // A new response begins (after a 1xx or a redirect): only the final one is kept.
         reply = CurlReply{};
+        transfer.bodyBytes_ = 0;
         reply.StatusLine = std::string(TrimLine(line));
         const std::size_t codeStart = reply.StatusLine.find(' ');
         if (codeStart != std::string::npos) {
@@ -158,9 +185,16 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
 
 std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<CurlTransfer*>(self);
+    const std::size_t length = size * count;
     transfer.Touch();
-    transfer.reply_.Body.append(data, size * count);
-    return size * count;
+    if (length > MaxReplyBytes - transfer.bodyBytes_) {
+        transfer.tooLarge_ = true;
+        return 0; // anything but length ends the transfer with a write error
+    }
+    transfer.bodyBytes_ += length;
+    if (transfer.keepBody_)
+        transfer.reply_.Body.append(data, length);
+    return length;
 }
 
 int CurlTransfer::OnConnected(void* self, char*, char*, int, int) {

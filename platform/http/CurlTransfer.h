@@ -2,12 +2,20 @@
 // One request over a fresh libcurl easy handle, with the options that every request of ours shares:
 // http and https only, no proxy from the environment, no signals, no connection kept for reuse,
 // the path sent as given. Collects the final response (status line, Content-Type, body).
+// Messages show the URL with its password as "***": they reach the error dialog and the bug report.
 
 #include <chrono>
 #include <string>
 #include <string_view>
 
 #include <curl/curl.h>
+
+// The most that a reply's body may hold. A samples answer of 10,000 rows is far below it; a device that
+// sends more (or never stops) fails the transfer instead of filling the memory.
+constexpr std::size_t MaxReplyBytes = 16 * 1024 * 1024;
+
+// The URL with the password of its user information, if it has one, shown as "***"; the user name stays.
+std::string ShownURL(std::string_view url);
 
 struct CurlReply {
     long StatusCode = 0;
@@ -32,9 +40,14 @@ class CurlTransfer {
     // (0: no limit); idleExpired then tells that this is why it ended.
     CURLcode PerformWithIdleLimit(int idleLimitMs, bool& idleExpired);
 
+    // The body is still received and counted against MaxReplyBytes, but not kept: Reply().Body stays empty.
+    void DiscardBody() { keepBody_ = false; }
+
     const CurlReply& Reply() const { return reply_; }
-    // curl's own words for a failure, naming the method and URL.
+    // curl's own words for a failure (or that the reply passed MaxReplyBytes), naming the method and URL.
     std::string FailureText(CURLcode code, std::string_view method) const;
+    // "(METHOD url)" for a message, the URL as ShownURL gives it.
+    std::string RequestText(std::string_view method) const;
 
   private:
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
@@ -48,6 +61,9 @@ class CurlTransfer {
     std::string url_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     CurlReply reply_;
+    std::size_t bodyBytes_ = 0; // of the current response, kept or not
+    bool keepBody_ = true;
+    bool tooLarge_ = false;
     bool connected_ = false;
     curl_off_t uploaded_ = 0;
     std::chrono::steady_clock::time_point lastActivity_;

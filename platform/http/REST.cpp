@@ -81,12 +81,18 @@ void TRESTRequest::Execute() {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(ConnectTimeout, 0)));
+    // The read time-out alone is idle time: a device that drips a byte now and then would hold the caller
+    // for ever.
+    if (ConnectTimeout > 0 && ReadTimeout > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(ConnectTimeout) + ReadTimeout);
+    if (Response == nullptr || !Response->KeepContent)
+        transfer.DiscardBody();
 
     bool readTimedOut = false;
     const CURLcode result = transfer.PerformWithIdleLimit(std::max(ReadTimeout, 0), readTimedOut);
     if (readTimedOut)
-        throw ERESTException("No data received for " + std::to_string(ReadTimeout) + " ms (" + method + " " +
-                             url + ")");
+        throw ERESTException("No data received for " + std::to_string(ReadTimeout) + " ms " +
+                             transfer.RequestText(method));
     if (result != CURLE_OK)
         throw ERESTException(transfer.FailureText(result, method));
 
@@ -100,7 +106,7 @@ void TRESTRequest::Execute() {
     if (reply.StatusCode >= 200 && reply.StatusCode <= 299)
         return;
     if (reply.StatusCode >= 500 && Client->RaiseExceptionOn500)
-        throw ERESTException(reply.StatusLine + " (" + method + " " + url + ")");
+        throw ERESTException(reply.StatusLine + " " + transfer.RequestText(method));
     if (OnHTTPProtocolError)
         OnHTTPProtocolError(this);
 }

@@ -27,6 +27,8 @@ class TRESTResponse {
     std::string StatusText;  // the reason phrase of the final status line
     std::string Content;     // the body as UTF-8, decoded by the reply's charset
     std::string ContentType; // the media type without parameters
+    // Off: the body is received whole (and counted against the reply limit) but not kept; Content stays "".
+    bool KeepContent = true;
 };
 
 struct TRESTRequestParameter {
@@ -48,9 +50,11 @@ class TRESTRequest {
     int ReadTimeout = 30000;
     std::function<void(TRESTRequest* Sender)> OnHTTPProtocolError;
 
-    // Synchronous; follows redirects (307 and 308 keep the method and body). Returns for 200..299.
+    // Synchronous; follows redirects (307 and 308 keep the method and body). The whole request waits at
+    // most ConnectTimeout + ReadTimeout (no bound when either is 0). Returns for 200..299.
     // Any other final status below 500 (and 500 or more when RaiseExceptionOn500 is off) first calls
     // OnHTTPProtocolError when it is bound; what the handler throws leaves Execute. Raises
-    // ERESTException for 500 or more and for any failure of the transfer.
+    // ERESTException for 500 or more and for any failure of the transfer, a reply body past MaxReplyBytes
+    // included.
     void Execute();
 };

@@ -38,16 +38,6 @@ FakeReply Reply(int status, std::string body, std::string contentType = "text/cs
     return reply;
 }
 
-// A good row as the device writes it; each index gives its own temperature, so a value that moved or
-// went missing shows.
-std::string GoodRow(std::uint64_t index) {
-    const double celsius = 700.0 + 0.25 * static_cast<double>(index % 1000);
-    char text[160];
-    std::snprintf(text, sizeof text, "%llu,-0.1,%.17g,10000", static_cast<unsigned long long>(index),
-                  TemperatureToEmf(tcS, celsius) / 1e6);
-    return text;
-}
-
 std::string Row(std::uint64_t index, const std::string& sensorVolts, const std::string& thermocoupleVolts,
                 const std::string& thermistorOhms) {
     return std::to_string(index) + "," + sensorVolts + "," + thermocoupleVolts + "," + thermistorOhms;
@@ -70,23 +60,6 @@ bool IsDataLine(const std::string& line) {
 struct Measured {
     std::vector<std::string> Lines;
     std::vector<double> Times, Temperatures, Oxygen;
-};
-
-// While it lives, new HTTP clients wait at most `ms` for a connection and for the whole request.
-class BoundedWait {
-  public:
-    explicit BoundedWait(int ms)
-        : connect_(TIdHTTP::DefaultConnectTimeoutMs), request_(TIdHTTP::DefaultRequestTimeoutMs) {
-        TIdHTTP::DefaultConnectTimeoutMs = ms;
-        TIdHTTP::DefaultRequestTimeoutMs = ms;
-    }
-    ~BoundedWait() {
-        TIdHTTP::DefaultConnectTimeoutMs = connect_;
-        TIdHTTP::DefaultRequestTimeoutMs = request_;
-    }
-
-  private:
-    int connect_, request_;
 };
 
 } // namespace
@@ -559,4 +532,62 @@ TEST_F(FaultTest, ASettingsFileThatBecomesUnwritableStopsNeitherPollingNorTheLog
     EXPECT_EQ(Count("Stopping schedule"), 0u);
     ExpectKept(before);
     Running = false;
+}
+
+TEST_F(FaultTest, APasswordInTheDeviceURLIsShownAsStarsInTheDialogAndTheReport) {
+    Application->SetErrorRecorderForTesting(nullptr); // the real dialog
+    const std::string typedURL = "http://quorva:s3cret@127.0.0.1:" + std::to_string(device.Port());
+    const std::string shownURL = "http://quorva:***@127.0.0.1:" + std::to_string(device.Port());
+    struct Case {
+        const char* name;
+        bool deviceAway; // else it answers the start request with 500
+        const char* error;
+    };
+    const Case cases[] = {{"500 reply", false, "HTTP/1.1 500 Internal Server Error"},
+                          {"failed connection", true, "Failed to connect to 127.0.0.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Restart();
+        device.ClearRequests();
+        device.Script(FakeResource::StatusPost, Reply(500, "{}", "application/json"));
+        WriteSettings("[WebDAQ]\nIP=" + typedURL + "\n");
+        TForm1& f = CreateForm();
+        if (c.deviceAway)
+            device.Stop();
+        const std::size_t reportBefore = ReportSize();
+        QString shown;
+        QObject answering; // the answer dies with the case
+        QTimer::singleShot(0, &answering, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr)
+                return;
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                shown += label->text() + "\n";
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text().contains("Continue"))
+                    button->click();
+        });
+        f.Button1->click();
+
+        EXPECT_TRUE(shown.contains(QString::fromStdString(c.error))) << shown.toStdString();
+        EXPECT_TRUE(
+            shown.contains(QString::fromStdString("(POST " + shownURL + "/api/v1.0/schedule/status)")))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains("s3cret")) << shown.toStdString();
+        const std::string report = ReportSince(reportBefore);
+        EXPECT_NE(report.find(c.error), std::string::npos) << report;
+        EXPECT_NE(report.find("(POST " + shownURL + "/api/v1.0/schedule/status)"), std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("s3cret"), std::string::npos) << report;
+
+        // The device still gets the credentials, and the settings file keeps the field as typed.
+        if (!c.deviceAway) {
+            const std::vector<RecordedRequest> requests = device.Requests();
+            ASSERT_EQ(requests.size(), 2u);
+            for (const RecordedRequest& r : requests)
+                EXPECT_EQ(r.Authorization, "Basic cXVvcnZhOnMzY3JldA==") << r.Method;
+        }
+        EXPECT_NE(ReadSettings().find("IP=" + typedURL + "\n"), std::string::npos);
+        Running = false;
+    }
 }

@@ -10,11 +10,31 @@
 
 #include "Application.h"
 #include "FormatSettings.h"
+#include "IdHTTP.h"
 #include "IniFiles.h"
 #include "Memo.h"
 #include "MessageBox.h"
 #include "StringList.h"
 #include "Thermocouples.h"
+
+std::string GoodRow(std::uint64_t index) {
+    const double celsius = 700.0 + 0.25 * static_cast<double>(index % 1000);
+    char text[160];
+    std::snprintf(text, sizeof text, "%llu,-0.1,%.17g,10000", static_cast<unsigned long long>(index),
+                  TemperatureToEmf(tcS, celsius) / 1e6);
+    return text;
+}
+
+BoundedWait::BoundedWait(int ms)
+    : connect_(TIdHTTP::DefaultConnectTimeoutMs), request_(TIdHTTP::DefaultRequestTimeoutMs) {
+    TIdHTTP::DefaultConnectTimeoutMs = ms;
+    TIdHTTP::DefaultRequestTimeoutMs = ms;
+}
+
+BoundedWait::~BoundedWait() {
+    TIdHTTP::DefaultConnectTimeoutMs = connect_;
+    TIdHTTP::DefaultRequestTimeoutMs = request_;
+}
 
 void FormFixture::SetUpTestSuite() {
     if (Application == nullptr) {
@@ -30,7 +50,8 @@ void FormFixture::SetUp() {
     Application->SetErrorRecorderForTesting([this](const std::string& className, const std::string& message) {
         errors.push_back({className, message});
     });
-    SetMessageBoxRecorderForTesting([this](const QString& text) { messageBoxes.push_back(text.toStdString()); });
+    SetMessageBoxRecorderForTesting(
+        [this](const QString& text) { messageBoxes.push_back(text.toStdString()); });
     WriteSettings(DeviceSettings());
 }
 
@@ -42,7 +63,9 @@ void FormFixture::TearDown() {
     FormatSettings() = TFormatSettings{};
 }
 
-std::string FormFixture::SettingsPath() const { return ChangeFileExt(Application->ExeName(), ".ini"); }
+std::string FormFixture::SettingsPath() const {
+    return ChangeFileExt(Application->ExeName(), ".ini");
+}
 
 void FormFixture::WriteSettings(const std::string& content) {
     std::ofstream(SettingsPath(), std::ios::binary | std::ios::trunc) << content;
@@ -82,7 +105,9 @@ std::vector<std::string> FormFixture::LogLines() const {
     return result;
 }
 
-void FormFixture::Poll() { Dispatch([this] { form->Timer1Timer(form->Timer1); }); }
+void FormFixture::Poll() {
+    Dispatch([this] { form->Timer1Timer(form->Timer1); });
+}
 
 std::vector<std::uint64_t> FormFixture::SampleStarts() const {
     std::vector<std::uint64_t> starts;

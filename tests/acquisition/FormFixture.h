@@ -11,13 +11,29 @@
 #include "FakeDevice.h"
 #include "UnitWebDAQ.h"
 
+// A good row as the device writes it; each index gives its own temperature, so a value that moved or
+// went missing shows.
+std::string GoodRow(std::uint64_t index);
+
+// While it lives, new HTTP clients wait at most `ms` for a connection and for the whole request.
+class BoundedWait {
+  public:
+    explicit BoundedWait(int ms);
+    ~BoundedWait();
+    BoundedWait(const BoundedWait&) = delete;
+    BoundedWait& operator=(const BoundedWait&) = delete;
+
+  private:
+    int connect_, request_;
+};
+
 struct RecordedError {
     std::string ClassName;
     std::string Message;
 };
 
 class FormFixture : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
 
     void SetUp() override;

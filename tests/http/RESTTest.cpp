@@ -61,6 +61,15 @@ TEST_F(RESTTest, PostsTheBodyBytesAsJson) {
     EXPECT_EQ(response.ContentType, "application/json");
 }
 
+TEST_F(RESTTest, AReplyThatIsNotKeptLeavesOnlyItsStatus) {
+    response.KeepContent = false;
+    ScriptSwitch(201);
+    request.Execute();
+    EXPECT_EQ(response.StatusCode, 201);
+    EXPECT_EQ(response.Content, "");
+    EXPECT_EQ(response.ContentType, "application/json");
+}
+
 TEST_F(RESTTest, GoesToTheBaseURLUnchangedOrJoinsTheResource) {
     struct Case {
         std::string base, resource, path;

@@ -128,7 +128,8 @@ struct FakeDevice::Impl {
                                request.body,
                                request.get_header_value("Content-Type"),
                                std::chrono::steady_clock::now(),
-                               std::nullopt};
+                               std::nullopt,
+                               request.get_header_value("Authorization")};
         if (const auto start = SamplesStartText(record.Path.substr(0, record.Path.find('?'))))
             record.SampleStart = DigitsValue(*start);
 
@@ -139,14 +140,47 @@ struct FakeDevice::Impl {
             responder = FindResponder(record);
         }
         const FakeReply reply = responder ? responder(record) : FakeReply{404, "", "text/plain", 0, ""};
-        if (reply.DelayMs > 0) {
-            std::unique_lock lock(mutex);
-            stopping.wait_for(lock, std::chrono::milliseconds(reply.DelayMs), [this] { return isStopping; });
-        }
+        if (reply.DelayMs > 0)
+            Pause(reply.DelayMs);
         response.status = reply.Status;
         if (!reply.Location.empty())
             response.set_header("Location", reply.Location);
-        response.set_content(reply.Body, reply.ContentType.c_str());
+        if (reply.Piece)
+            ProduceBody(reply, response);
+        else
+            response.set_content(reply.Body, reply.ContentType.c_str());
+    }
+
+    // Waits, cut short when the device stops; false when it does.
+    bool Pause(int ms) {
+        std::unique_lock lock(mutex);
+        return !stopping.wait_for(lock, std::chrono::milliseconds(ms), [this] { return isStopping; });
+    }
+
+    void ProduceBody(const FakeReply& reply, httplib::Response& response) {
+        const auto produce = [this, piece = reply.Piece, delayMs = reply.PieceDelayMs](
+                                 std::uint64_t sent, httplib::DataSink& sink, bool chunked) {
+            if (delayMs > 0 && !Pause(delayMs))
+                return false;
+            const std::string bytes = piece(sent);
+            if (bytes.empty()) {
+                if (chunked)
+                    sink.done();
+                return chunked;
+            }
+            return sink.write(bytes.data(), bytes.size());
+        };
+        if (reply.Length)
+            response.set_content_provider(
+                static_cast<std::size_t>(*reply.Length), reply.ContentType.c_str(),
+                [produce](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    return produce(offset, sink, false);
+                });
+        else
+            response.set_chunked_content_provider(reply.ContentType.c_str(),
+                                                  [produce](std::size_t offset, httplib::DataSink& sink) {
+                                                      return produce(offset, sink, true);
+                                                  });
     }
 };
 

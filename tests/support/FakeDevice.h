@@ -20,6 +20,7 @@ struct RecordedRequest {
     std::string ContentType; // the Content-Type header, "" when absent
     std::chrono::steady_clock::time_point Received;
     std::optional<std::uint64_t> SampleStart; // <start> of a samples request, when it is all digits
+    std::string Authorization;                // the Authorization header, "" when absent
 };
 
 // One scripted reply.
@@ -29,6 +30,13 @@ struct FakeReply {
     std::string ContentType = "application/json";
     int DelayMs = 0;      // wait before answering (cut short when the device stops)
     std::string Location; // sent as the Location header when not empty: a redirect
+    // Instead of Body, a body made while it is sent, so that the device holds little of a huge or endless
+    // one: Piece(sent) gives what follows the first `sent` bytes, "" once the body is complete. Each piece
+    // waits PieceDelayMs first (cut short when the device stops). Sent chunked, or with a Content-Length
+    // when Length is set. Sending ends when the client goes away.
+    std::function<std::string(std::uint64_t sent)> Piece;
+    int PieceDelayMs = 0;
+    std::optional<std::uint64_t> Length;
 };
 
 struct SampleRow {
