@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// The file's bytes; nullopt when they cannot be read. `missing` is set when nothing exists at the path
-// (or a folder on the way is missing), as opposed to a file that exists but cannot be read.
+// The file's bytes; nullopt when they cannot be read or the path names no regular file (a FIFO, a device,
+// a folder), without waiting. `missing` is set when nothing exists at the path (or a folder on the way is
+// missing), as opposed to something that exists but cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string& path, bool& missing);
 
 // Writes bytes to a new file in the same folder, flushes it to disk and renames it over the path, so

@@ -9,9 +9,9 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <memory>
-#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "Exceptions.h"
 #include "FileReplace.h"
@@ -111,7 +111,7 @@ class BestFit {
         // One character of the set: decoded, it is one code point.
         const std::string decoded = Run(decode_.get(), fitted);
         return !decoded.empty() && CharacterLength(decoded.data(), decoded.size()) == decoded.size() ? fitted
-                                                                                                      : "?";
+                                                                                                     : "?";
     }
 
     // The whole of input converted, or "" when any of it is refused.
@@ -262,8 +262,8 @@ class ConvertingOutput {
 bool WriteEncoded(int fd, const TextPieces& utf8Text, const std::string& charset) {
     BufferedOutput output(fd);
     if (IsUtf8(charset))
-        return output.Put("\xEF\xBB\xBF") && utf8Text([&](std::string_view piece) { return output.Put(piece); }) &&
-               output.Flush();
+        return output.Put("\xEF\xBB\xBF") &&
+               utf8Text([&](std::string_view piece) { return output.Put(piece); }) && output.Flush();
     const Converter converter = OpenConverter(charset, "UTF-8");
     if (!converter) // a set that iconv does not know: the text as it is
         return utf8Text([&](std::string_view piece) { return output.Put(piece); }) && output.Flush();
@@ -274,8 +274,13 @@ bool WriteEncoded(int fd, const TextPieces& utf8Text, const std::string& charset
 
 // A device or pipe of that name is written to as it stands: there is nothing to replace.
 void WriteInPlace(const std::string& fullPath, const std::string& target, const ContentWriter& writeContent) {
-    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    // A FIFO that nobody reads would hold a blocking open for ever; non-blocking, it refuses at once (ENXIO).
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
+        RaiseCreateError(fullPath, errno);
+    // The writes themselves wait for the reader, as to any pipe.
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         RaiseCreateError(fullPath, errno);
     if (!writeContent(file.get()) || !file.Close())
         RaiseWriteError();

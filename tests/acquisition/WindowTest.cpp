@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "DoubleEdit.h"
+#include "FifoPeer.h"
 #include "FormFixture.h"
 #include "FormatSettings.h"
 #include "Memo.h"
@@ -65,15 +66,33 @@ TEST_F(WindowTest, WithoutASettingsFileTheDefaultsApplyAndNoFileIsCreated) {
     EXPECT_NE(access(SettingsPath().c_str(), F_OK), 0);
 }
 
+TEST_F(WindowTest, ASettingsFileThatIsAFifoGivesTheDefaultsAndAStartThatCannotWriteIt) {
+    std::remove(SettingsPath().c_str());
+    ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0644), 0);
+    EXPECT_TRUE(ReturnsWithoutAFifoPeer(SettingsPath(), [this] {
+        TForm1& f = CreateForm();
+        EXPECT_EQ(f.EditSerial->text(), "Unknown");
+        EXPECT_EQ(f.EditIP->text(), QString::fromUtf8(DefaultBaseURL));
+        f.Button1->click();
+    }));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].Message, "Unable to write to " + SettingsPath());
+    EXPECT_FALSE(Running);
+    EXPECT_EQ(form->Button1->text(), "Start");
+    EXPECT_TRUE(device.Requests().empty());
+    struct stat status {};
+    ASSERT_EQ(::lstat(SettingsPath().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
 TEST_F(WindowTest, FocusStartsInTheLogAndTabVisitsTheControlsInOrder) {
     TForm1& f = CreateForm();
     ShowAndActivate(f);
     EXPECT_TRUE(HasFocus(f.Memo1));
 
-    const std::vector<QWidget*> expected = {f.EditExperiment,     f.EditSerial, f.RtDoubleEditAx,
-                                            f.RtDoubleEditBx,     f.RtDoubleEditOffset,
-                                            f.EditIP,             f.Button1,    f.ButtonSave,
-                                            f.ButtonGraph,        f.Memo1};
+    const std::vector<QWidget*> expected = {
+        f.EditExperiment, f.EditSerial, f.RtDoubleEditAx, f.RtDoubleEditBx, f.RtDoubleEditOffset,
+        f.EditIP,         f.Button1,    f.ButtonSave,     f.ButtonGraph,    f.Memo1};
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(HasFocus(next)) << "expected focus on " << next->metaObject()->className() << " got "
@@ -121,9 +140,9 @@ TEST_F(WindowTest, ControlsStandWhereTheDefinitionPutsThemAndFollowTheirAnchors)
         EXPECT_EQ(c.control->geometry(), c.designed);
     }
     // The labels stand on the rows of their fields and end where the fields begin, whatever the font.
-    const std::pair<QLabel*, QWidget*> rows[] = {{f.Label5, f.EditExperiment}, {f.Label1, f.EditSerial},
-                                                 {f.Label2, f.RtDoubleEditAx}, {f.Label3, f.RtDoubleEditBx},
-                                                 {f.Label6, f.RtDoubleEditOffset}, {f.Label4, f.EditIP}};
+    const std::pair<QLabel*, QWidget*> rows[] = {
+        {f.Label5, f.EditExperiment}, {f.Label1, f.EditSerial},         {f.Label2, f.RtDoubleEditAx},
+        {f.Label3, f.RtDoubleEditBx}, {f.Label6, f.RtDoubleEditOffset}, {f.Label4, f.EditIP}};
     for (const auto& [label, field] : rows) {
         SCOPED_TRACE(label->text().toStdString());
         EXPECT_EQ(label->x() + label->width(), 94);
@@ -189,15 +208,16 @@ TEST_F(WindowTest, AFieldHoldingNoNumberSavesItsLastNumber) {
 
 TEST_F(WindowTest, SettingsFollowTheUsersDecimalSeparator) {
     FormatSettings().DecimalSeparator = ",";
-    WriteSettings("[sensor]\nSERIAL=x\nax=0,5\nBx=1E-5\nOffset=0.25\n[WebDAQ]\nIP=" + device.BaseURL() + "\n");
+    WriteSettings("[sensor]\nSERIAL=x\nax=0,5\nBx=1E-5\nOffset=0.25\n[WebDAQ]\nIP=" + device.BaseURL() +
+                  "\n");
     TForm1& f = CreateForm();
     EXPECT_EQ(f.EditSerial->text(), "x");
     EXPECT_EQ(f.RtDoubleEditAx->Value(), 0.5);
     EXPECT_EQ(f.RtDoubleEditBx->Value(), 1E-5);
     EXPECT_EQ(f.RtDoubleEditOffset->Value(), 0); // written under another separator: lost
     f.SaveIni();
-    EXPECT_EQ(ReadSettings(), "[sensor]\nSERIAL=x\nax=0,5\nBx=1E-5\nOffset=0\n[WebDAQ]\nIP=" + device.BaseURL() +
-                                  "\n");
+    EXPECT_EQ(ReadSettings(),
+              "[sensor]\nSERIAL=x\nax=0,5\nBx=1E-5\nOffset=0\n[WebDAQ]\nIP=" + device.BaseURL() + "\n");
 }
 
 TEST_F(WindowTest, AnUnwritableSettingsFileReachesTheErrorHandlerAndStartDoesNothing) {

@@ -1,4 +1,5 @@
 #include "ChildRun.h"
+#include "FifoPeer.h"
 #include "IniFiles.h"
 #include "SettingsFolder.h"
 
@@ -156,6 +157,33 @@ TEST_F(IniFileWriteFailure, UnreadableFileIsNotOverwritten) {
     });
     ASSERT_EQ(::chmod(IniPath().c_str(), 0600), 0);
     EXPECT_EQ(ReadFile(), "[Sensor]\nSerial=S1\nOther=kept\n");
+}
+
+TEST_F(IniFileWriteFailure, AFifoInTheFilesPlaceGivesTheDefaultsAndRefusesWritesAtOnce) {
+    struct Case {
+        const char* name;
+        bool throughLink;
+    };
+    const Case cases[] = {{"FIFO", false}, {"link to a FIFO", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fifo = Folder() + "/pipe";
+        std::filesystem::remove(fifo);
+        std::filesystem::remove(IniPath());
+        ASSERT_EQ(::mkfifo((c.throughLink ? fifo : IniPath()).c_str(), 0644), 0);
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink("pipe", IniPath().c_str()), 0);
+        }
+        TIniFile ini(IniPath());
+        EXPECT_TRUE(ReturnsWithoutAFifoPeer(c.throughLink ? fifo : IniPath(), [&] {
+            EXPECT_EQ(ini.ReadString("Sensor", "Serial", "Unknown"), "Unknown");
+            EXPECT_EQ(ini.ReadFloat("Sensor", "Ax", 3), 3);
+            ExpectUnableToWrite(ini, "Sensor", "Serial");
+        }));
+        EXPECT_TRUE(std::filesystem::is_fifo(c.throughLink ? fifo : IniPath()));
+        EXPECT_EQ(FolderEntries(), c.throughLink ? (std::vector<std::string>{"pipe", "prog.ini"})
+                                                 : std::vector<std::string>{"prog.ini"});
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include "ChildRun.h"
 #include "Exceptions.h"
+#include "FifoPeer.h"
 #include "TextFile.h"
 
 namespace {
@@ -104,8 +105,8 @@ TEST_F(TextFileTest, WritesTheTextInTheCharsetExactlyAsGiven) {
          "1;2024-03-03 09.07.05;812,4;2,153E-07\r\n"},
         {"ISO-8859-1", "a\r\n\r\nb\n", "a\r\n\r\nb\n"},
         {"ISO-8859-1", "é°ß", "\xE9\xB0\xDF"},
-        {"ISO-8859-1", "ł“", "l\""},          // best fit, one character for one
-        {"ISO-8859-1", "€", "?"},             // its best fit would be three characters
+        {"ISO-8859-1", "ł“", "l\""}, // best fit, one character for one
+        {"ISO-8859-1", "€", "?"},    // its best fit would be three characters
         {"CP1252", "€ł“é", "\x80l\x93\xE9"},
         {"ISO-8859-1", "中😀x", "??x"},        // no best fit
         {"ISO-8859-1", "a\xFF\xC3z", "a??z"}, // bytes that are no UTF-8
@@ -131,6 +132,42 @@ TEST_F(TextFileTest, ATextLongerThanTheConversionBufferIsWrittenWhole) {
     SaveTextToFile("log.csv", text, "ISO-8859-1");
     EXPECT_TRUE(ReadBytes("log.csv") == bytes);
     EXPECT_EQ(Entries(), std::vector<std::string>{"log.csv"});
+}
+
+TEST_F(TextFileTest, ALinePastTheOutputBufferAndAnUnknownCharsetAreWrittenExactly) {
+    using namespace std::string_literals;
+    // A pasted line of 3 MiB, three times the output buffer, between two short ones; as the log hands its
+    // lines over, each line and each break a piece of its own.
+    std::string longLine, longLatin1;
+    while (longLine.size() < 3u << 20) {
+        longLine += "812.4;\u00e9\u20ac\u00b0\u4e2dx";
+        longLatin1 += "812.4;\xE9?\xB0?x";
+    }
+    const std::vector<std::string> lines = {"1;first", longLine, "3;last"};
+    const TextPieces pieces = [&lines](const auto& take) {
+        for (const std::string& line : lines)
+            if (!take(line) || !take("\r\n"))
+                return false;
+        return true;
+    };
+    const std::string utf8 = "1;first\r\n" + longLine + "\r\n3;last\r\n";
+    struct Case {
+        const char* charset;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", kBom + utf8},
+        {"ISO-8859-1", "1;first\r\n" + longLatin1 + "\r\n3;last\r\n"},
+        {"NO-SUCH-CHARSET-42", utf8}, // a set that iconv does not know: the text as it is, no BOM
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        SaveTextToFile("log.csv", pieces, c.charset);
+        EXPECT_TRUE(ReadBytes("log.csv") == c.bytes);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"log.csv"});
+    }
+    SaveTextToFile("short.csv", "°C;é\r\n", "NO-SUCH-CHARSET-42");
+    EXPECT_EQ(ReadBytes("short.csv"), "°C;é\r\n");
 }
 
 TEST_F(TextFileTest, UsesTheLocalesCharset) {
@@ -171,17 +208,50 @@ TEST_F(TextFileTest, ALinkIsWrittenThrough) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"link.csv", "target.csv"}));
 }
 
-TEST_F(TextFileTest, APipeIsWrittenInPlace) {
-    ASSERT_EQ(::mkfifo("pipe.csv", 0644), 0);
-    const int reader = ::open("pipe.csv", O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    SaveTextToFile("pipe.csv", "row\r\n", "UTF-8");
-    char buffer[64];
-    const ssize_t got = ::read(reader, buffer, sizeof buffer);
-    ::close(reader);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
-              std::string(kBom) + "row\r\n");
-    EXPECT_TRUE(std::filesystem::is_fifo("pipe.csv"));
+TEST_F(TextFileTest, APipeIsWrittenInPlaceWhenReadAndRefusedAtOnceWhenNot) {
+    struct Case {
+        const char* name;
+        bool throughLink;
+        bool read;
+    };
+    const Case cases[] = {
+        {"FIFO with a reader", false, true},
+        {"link to a FIFO with a reader", true, true},
+        {"FIFO that nobody reads", false, false},
+        {"link to a FIFO that nobody reads", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFolder();
+        ASSERT_EQ(::mkfifo("pipe.csv", 0644), 0);
+        const std::string name = c.throughLink ? "link.csv" : "pipe.csv";
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink("pipe.csv", "link.csv"), 0);
+        }
+        const int reader = c.read ? ::open("pipe.csv", O_RDONLY | O_NONBLOCK) : -1;
+        ASSERT_EQ(reader >= 0, c.read);
+        std::string outcome;
+        EXPECT_TRUE(ReturnsWithoutAFifoPeer("pipe.csv", [&] {
+            try {
+                SaveTextToFile(name, "row\r\n", "UTF-8");
+                outcome = "saved";
+            } catch (const EFCreateError& e) {
+                outcome = e.Message;
+            }
+        }));
+        if (c.read) {
+            char buffer[64];
+            const ssize_t got = ::read(reader, buffer, sizeof buffer);
+            ::close(reader);
+            EXPECT_EQ(outcome, "saved");
+            EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+                      std::string(kBom) + "row\r\n");
+        } else {
+            EXPECT_EQ(outcome, "Cannot create file \"" + FullPath(name) + "\". " + std::strerror(ENXIO));
+        }
+        EXPECT_TRUE(std::filesystem::is_fifo("pipe.csv"));
+        EXPECT_EQ(Entries().size(), c.throughLink ? 2u : 1u);
+    }
 }
 
 TEST_F(TextFileTest, ARelativeNameIsResolvedAgainstTheCurrentDirectory) {
