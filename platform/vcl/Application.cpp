@@ -96,7 +96,19 @@ void AppendReport(const std::string& path, const std::string& entry) noexcept {
 
 } // namespace
 
-TApplication::TApplication() : title_(ApplicationTitle(ExeName())) {
+namespace {
+
+std::string RunningExecutablePath() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return exe.string();
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+} // namespace
+
+TApplication::TApplication() : exeName_(RunningExecutablePath()), title_(ApplicationTitle(exeName_)) {
     Application = this;
 }
 
@@ -104,14 +116,6 @@ TApplication::~TApplication() {
     DestroyForms();
     if (Application == this)
         Application = nullptr;
-}
-
-std::string TApplication::ExeName() const {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        return exe.string();
-    return QCoreApplication::applicationFilePath().toStdString();
 }
 
 std::string TApplication::BugReportPath() const {
@@ -190,7 +194,8 @@ void TApplication::Report(const std::string& className, const std::string& messa
             case ErrorDialog::Choice::Continue:
                 break;
             case ErrorDialog::Choice::Restart:
-                QProcess::startDetached(QString::fromStdString(ExeName()), {}, QDir::currentPath());
+                // Whatever executable stands at the path now: a new build installed during the run.
+                QProcess::startDetached(QString::fromStdString(exeName_), {}, QDir::currentPath());
                 Terminate();
                 break;
             case ErrorDialog::Choice::Close:

@@ -20,8 +20,9 @@ class TApplication {
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Full path of the running executable.
-    std::string ExeName() const;
+    // Full path of the running executable, taken at start-up: once a new build is renamed over it during a
+    // run, the system's link to the running file no longer names that path.
+    const std::string& ExeName() const { return exeName_; }
     // The executable's file name without folder, cut at its first ".", every character after the first
     // in lower case: "QUORVA.exe" -> "Quorva", "quorva" -> "quorva".
     QString Title() const { return title_; }
@@ -65,6 +66,7 @@ class TApplication {
     void Report(const std::string& className, const std::string& message) noexcept;
     void AdoptForm(QWidget* form);
 
+    std::string exeName_;
     QString title_;
     QPointer<QWidget> mainForm_;
     std::vector<QPointer<QWidget>> forms_;

@@ -18,6 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
@@ -170,6 +176,8 @@ class EndToEnd : public ::testing::Test {
         if (HasFailure())
             for (const char* log : {"webdaq-sim.log", "quorva.log", "xvfb.log"})
                 std::printf("---- %s\n%s\n", log, ReadWholeFile((root / log).string()).c_str());
+        if (restarted > 0)
+            ::kill(restarted, SIGKILL);
         quorva.reset();
         sim.reset();
         xvfb.reset();
@@ -178,6 +186,24 @@ class EndToEnd : public ::testing::Test {
     }
 
     std::string SimLog() const { return ReadWholeFile((root / "webdaq-sim.log").string()); }
+
+    // A virtual X server, and the program's copy on it, started from another current directory.
+    void StartQuorva() {
+        ASSERT_NO_THROW(xvfb = std::make_unique<XvfbServer>(xvfbPath, (root / "xvfb.log").string()));
+        SpawnOptions options;
+        options.WorkingDirectory = currentFolder.string();
+        options.StdoutPath = options.StderrPath = (root / "quorva.log").string();
+        options.Environment = EnvironmentWith({{"DISPLAY", xvfb->Display()},
+                                               {"QT_QPA_PLATFORM", "xcb"},
+                                               {"LANG", "C.UTF-8"},
+                                               {"LC_ALL", ""},
+                                               {"LC_CTYPE", ""},
+                                               {"LC_NUMERIC", ""},
+                                               {"LC_TIME", ""},
+                                               {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+                                               {"ASAN_OPTIONS", WithXcbSuppressions()}});
+        quorva = std::make_unique<ChildProcess>(std::vector<std::string>{quorvaPath.string()}, options);
+    }
 
     // Waits until the condition holds on the simulator's log; false at the deadline.
     template <class Condition> bool WaitForSim(Condition holds, std::chrono::milliseconds timeout) {
@@ -237,6 +263,7 @@ class EndToEnd : public ::testing::Test {
     std::unique_ptr<ChildProcess> sim, quorva;
     std::unique_ptr<XvfbServer> xvfb;
     Window window;
+    pid_t restarted = -1; // a copy that the program started itself, not our child
 };
 
 TEST_F(EndToEnd, StartStopSaveAndCloseAgainstTheSimulatedDevice) {
@@ -264,21 +291,7 @@ TEST_F(EndToEnd, StartStopSaveAndCloseAgainstTheSimulatedDevice) {
     std::ofstream(settingsPath, std::ios::binary)
         << "[Sensor]\nSerial=E2E-7\nAx=1.50\n[WebDAQ]\nIP=" << baseURL << "\n";
 
-    ASSERT_NO_THROW(xvfb = std::make_unique<XvfbServer>(xvfbPath, (root / "xvfb.log").string()));
-    SpawnOptions quorvaOptions;
-    quorvaOptions.WorkingDirectory = currentFolder.string();
-    quorvaOptions.StdoutPath = quorvaOptions.StderrPath = (root / "quorva.log").string();
-    quorvaOptions.Environment = EnvironmentWith({{"DISPLAY", xvfb->Display()},
-                                                 {"QT_QPA_PLATFORM", "xcb"},
-                                                 {"LANG", "C.UTF-8"},
-                                                 {"LC_ALL", ""},
-                                                 {"LC_CTYPE", ""},
-                                                 {"LC_NUMERIC", ""},
-                                                 {"LC_TIME", ""},
-                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                                 {"ASAN_OPTIONS", WithXcbSuppressions()}});
-    quorva = std::make_unique<ChildProcess>(std::vector<std::string>{quorvaPath.string()}, quorvaOptions);
-
+    ASSERT_NO_FATAL_FAILURE(StartQuorva());
     ASSERT_NO_FATAL_FAILURE(FindWindow(30s));
     const auto windowShownMs = sinceBegin();
     EXPECT_EQ(window.Width, 624);
@@ -419,6 +432,85 @@ TEST_F(EndToEnd, StartStopSaveAndCloseAgainstTheSimulatedDevice) {
     EXPECT_FALSE(fs::exists(programFolder / "bugreport.txt"))
         << ReadWholeFile((programFolder / "bugreport.txt").string());
     EXPECT_EQ(std::distance(fs::directory_iterator(currentFolder), fs::directory_iterator()), 1);
+}
+
+// A port on loopback that nothing listens on: connections are refused at once.
+int UnusedLoopbackPort() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(listener);
+    return port;
+}
+
+TEST_F(EndToEnd, AnExecutableReplacedDuringTheRunKeepsItsSettingsReportAndRestartBesideIt) {
+    const int port = UnusedLoopbackPort();
+    ASSERT_GT(port, 0);
+    const fs::path settingsPath = programFolder / "quorva.ini";
+    const std::string baseURL = "http://127.0.0.1:" + std::to_string(port);
+    std::ofstream(settingsPath, std::ios::binary)
+        << "[Sensor]\nSerial=OLD-1\n[WebDAQ]\nIP=" << baseURL << "\n";
+    ASSERT_NO_FATAL_FAILURE(StartQuorva());
+    ASSERT_NO_FATAL_FAILURE(FindWindow(30s));
+
+    // A new build installed as package managers do: copied beside, then renamed over the running file.
+    const fs::path fresh = programFolder / "quorva.new";
+    fs::copy_file(QUORVA_PATH, fresh);
+    fs::rename(fresh, quorvaPath);
+    const std::string runningExe =
+        fs::read_symlink("/proc/" + std::to_string(quorva->Pid()) + "/exe").string();
+    ASSERT_NE(runningExe.find(" (deleted)"), std::string::npos) << runningExe;
+
+    // A new serial, then Start: the settings are written, and the start request meets no device, which
+    // reaches the crash reporter.
+    constexpr Point SerialCentre{0 + 111 + 140 / 2, 8 + 49 + 21 / 2};
+    ASSERT_NO_FATAL_FAILURE(Click(SerialCentre));
+    ToolResult typed = Xdotool({"key", "ctrl+a"});
+    ASSERT_EQ(typed.Status, 0) << typed.Output;
+    typed = Xdotool({"type", "--delay", "20", "NEW-2"});
+    ASSERT_EQ(typed.Status, 0) << typed.Output;
+    ASSERT_NO_FATAL_FAILURE(Click(StartStopCentre));
+    const fs::path reportPath = programFolder / "bugreport.txt";
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         !fs::exists(reportPath) && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(fs::exists(reportPath)) << "no report beside the executable";
+    EXPECT_NE(ReadWholeFile(reportPath.string()).find("(POST " + baseURL + "/api/v1.0/schedule/status)"),
+              std::string::npos)
+        << ReadWholeFile(reportPath.string());
+    EXPECT_EQ(ReadWholeFile(settingsPath.string()),
+              "[Sensor]\nSerial=NEW-2\nAx=0\nBx=0\nOffset=0\n[WebDAQ]\nIP=" + baseURL + "\n");
+    for (const fs::directory_entry& entry : fs::directory_iterator(programFolder))
+        EXPECT_EQ(entry.path().filename().string().find("deleted"), std::string::npos) << entry.path();
+
+    // Restart from the error dialog: this run ends, and the executable now at the path starts.
+    std::string dialog;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         dialog.empty() && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        std::stringstream ids(Xdotool({"search", "--onlyvisible", "--name", "^Quorva$"}).Output);
+        ids >> dialog;
+    }
+    ASSERT_FALSE(dialog.empty()) << "no error dialog";
+    ASSERT_EQ(Xdotool({"windowfocus", "--sync", dialog}).Status, 0);
+    ASSERT_EQ(Xdotool({"key", "alt+r"}).Status, 0);
+    ASSERT_TRUE(quorva->WaitFor(20s).has_value()) << "the first run did not end on Restart";
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+         restarted <= 0 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        std::stringstream ids(Xdotool({"search", "--onlyvisible", "--name", "QUORVA - TORVEX"}).Output);
+        for (std::string id; ids >> id;) {
+            const ToolResult pid = Xdotool({"getwindowpid", id});
+            if (pid.Status == 0 && std::atoi(pid.Output.c_str()) != quorva->Pid())
+                restarted = std::atoi(pid.Output.c_str());
+        }
+    }
+    ASSERT_GT(restarted, 0) << "no new run's window";
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(restarted) + "/exe"), quorvaPath);
 }
 
 } // namespace
