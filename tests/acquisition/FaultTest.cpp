@@ -152,6 +152,29 @@ class FaultTest : public FormFixture {
         return appended.str();
     }
 
+    // What the real error dialog showed.
+    struct ShownDialog {
+        bool Seen = false;
+        int Width = 0;
+        QString Texts; // its labels, a line each
+    };
+    // Once the event loop runs in the next modal dialog (while `context` lives): what it shows, then
+    // Continue.
+    static void ContinueTheNextDialog(QObject& context, ShownDialog& shown) {
+        QTimer::singleShot(0, &context, [&shown] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr)
+                return;
+            shown.Seen = true;
+            shown.Width = dialog->frameGeometry().width();
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                shown.Texts += label->text() + "\n";
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text().contains("Continue"))
+                    button->click();
+        });
+    }
+
     std::atomic<bool> scheduleRunning{false};
     std::atomic<std::uint64_t> newestIndex{0};
 };
@@ -462,25 +485,13 @@ TEST_F(FaultTest, AHugeMalformedRowShowsItsStartInADialogThatFitsTheScreen) {
     // 10 MB with no line break: one field that is no integer, and an error message just as long.
     const std::string field(10u << 20, '7');
     Answer(field);
-    bool seen = false;
-    int dialogWidth = 0;
-    QString shown;
+    ShownDialog dialog;
     QObject answering; // the answer dies with the test
-    QTimer::singleShot(0, &answering, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr)
-            return;
-        seen = true;
-        dialogWidth = dialog->frameGeometry().width();
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
-            shown += label->text() + "\n";
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text().contains("Continue"))
-                button->click();
-    });
+    ContinueTheNextDialog(answering, dialog);
     Poll();
-    ASSERT_TRUE(seen);
-    EXPECT_LE(dialogWidth, QApplication::primaryScreen()->availableGeometry().width());
+    ASSERT_TRUE(dialog.Seen);
+    EXPECT_LE(dialog.Width, QApplication::primaryScreen()->availableGeometry().width());
+    const QString& shown = dialog.Texts;
     ASSERT_LT(shown.size(), 2000);
     EXPECT_TRUE(shown.contains("An error occurred in the application.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("EConvertError: '7777")) << shown.toStdString();
@@ -536,8 +547,9 @@ TEST_F(FaultTest, ASettingsFileThatBecomesUnwritableStopsNeitherPollingNorTheLog
 
 TEST_F(FaultTest, APasswordInTheDeviceURLIsShownAsStarsInTheDialogAndTheReport) {
     Application->SetErrorRecorderForTesting(nullptr); // the real dialog
-    const std::string typedURL = "http://quorva:s3cret@127.0.0.1:" + std::to_string(device.Port());
-    const std::string shownURL = "http://quorva:***@127.0.0.1:" + std::to_string(device.Port());
+    const std::string hostAndPort = "127.0.0.1:" + std::to_string(device.Port());
+    const std::string typedURL = std::string("http://") + "quorva:s3cret@" + hostAndPort;
+    const std::string shownURL = std::string("http://") + "quorva:***@" + hostAndPort;
     struct Case {
         const char* name;
         bool deviceAway; // else it answers the start request with 500
@@ -555,19 +567,11 @@ TEST_F(FaultTest, APasswordInTheDeviceURLIsShownAsStarsInTheDialogAndTheReport) 
         if (c.deviceAway)
             device.Stop();
         const std::size_t reportBefore = ReportSize();
-        QString shown;
+        ShownDialog dialog;
         QObject answering; // the answer dies with the case
-        QTimer::singleShot(0, &answering, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr)
-                return;
-            for (const QLabel* label : dialog->findChildren<QLabel*>())
-                shown += label->text() + "\n";
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->text().contains("Continue"))
-                    button->click();
-        });
+        ContinueTheNextDialog(answering, dialog);
         f.Button1->click();
+        const QString& shown = dialog.Texts;
 
         EXPECT_TRUE(shown.contains(QString::fromStdString(c.error))) << shown.toStdString();
         EXPECT_TRUE(

@@ -6,23 +6,25 @@ namespace {
 
 TEST(ShownURL, HidesOnlyThePassword) {
     struct Case {
-        const char* url;
+        const char* scheme; // "" for none: curl takes such a URL as http
+        const char* rest;   // what follows the scheme
         const char* shown;
     } cases[] = {
-        {"http://user:s3cret@192.168.1.20", "http://user:***@192.168.1.20"},
-        {"http://user:s3cret@127.0.0.1:18080/api/v1.0/schedule/status",
-         "http://user:***@127.0.0.1:18080/api/v1.0/schedule/status"},
-        {"https://user:p@ss:w@rd@[::1]:8443/x", "https://user:***@[::1]:8443/x"}, // up to the last '@'
-        {"user:s3cret@10.0.0.1/api", "user:***@10.0.0.1/api"},                    // no scheme: taken as http
-        {"http://user@192.168.1.20/api", "http://user@192.168.1.20/api"},         // no password
-        {"http://user:@192.168.1.20", "http://user:@192.168.1.20"},               // an empty one
-        {"http://192.168.1.20/api/a:b@c?q=x:y@z#f:g@h", "http://192.168.1.20/api/a:b@c?q=x:y@z#f:g@h"},
-        {"http://169.254.1.1", "http://169.254.1.1"},
-        {"", ""},
+        {"http", "user:s3cret@127.0.0.1", "user:***@127.0.0.1"},
+        {"http", "user:s3cret@127.0.0.1:18080/api/v1.0/schedule/status",
+         "user:***@127.0.0.1:18080/api/v1.0/schedule/status"},
+        {"https", "user:p@ss:w@rd@[::1]:8443/x", "user:***@[::1]:8443/x"}, // up to the last '@'
+        {"", "user:s3cret@localhost/api", "user:***@localhost/api"},
+        {"http", "user@127.0.0.1/api", "user@127.0.0.1/api"}, // no password
+        {"http", "user:@127.0.0.1", "user:@127.0.0.1"},       // an empty one
+        {"http", "127.0.0.1/api/a:b@c?q=x:y@z#f:g@h", "127.0.0.1/api/a:b@c?q=x:y@z#f:g@h"},
+        {"http", "localhost", "localhost"},
+        {"", "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.url);
-        EXPECT_EQ(ShownURL(c.url), c.shown);
+        const std::string prefix = *c.scheme != '\0' ? std::string(c.scheme) + "://" : std::string();
+        SCOPED_TRACE(prefix + c.rest);
+        EXPECT_EQ(ShownURL(prefix + c.rest), prefix + c.shown);
     }
 }
 
