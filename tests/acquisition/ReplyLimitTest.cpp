@@ -129,23 +129,28 @@ TEST_F(ReplyLimitTest, AReplyThatNeverEndsOrPassesTheLimitEndsWithinItsBoundAndH
     // Timers, the scheduler and the sanitizer build add to the bound.
     const int slackMs = 1500;
 
+    enum class Sent { SamplesGet, StatusGet, StartPost, StopPostOnClose };
     struct Request {
+        Sent sent;
         const char* name;
         int boundMs;
         std::shared_ptr<const std::string> body; // a good answer of exactly the limit's size
     };
     const std::string row = GoodRow(3) + "\r\n";
-    const Request samples{"samples GET", queryBoundMs, BodyOf(ReplyLimitBytes, "", row, GoodRow(7) + "\r\n")};
+    const Request samples{Sent::SamplesGet, "samples GET", queryBoundMs,
+                          BodyOf(ReplyLimitBytes, "", row, GoodRow(7) + "\r\n")};
     const Request status{
-        "status GET", queryBoundMs,
+        Sent::StatusGet, "status GET", queryBoundMs,
         BodyOf(ReplyLimitBytes, "{\"status\": \"running\", \"log\": \"", "0123456789", "\"}")};
-    const Request start{"start POST", startConnectMs + startReadMs,
+    const Request start{Sent::StartPost, "start POST", startConnectMs + startReadMs,
                         BodyOf(ReplyLimitBytes, "{\"log\": \"", "0123456789", "\"}")};
-    const Request stopOnClose{"stop POST on close", stopConnectMs + stopReadMs, start.body};
+    const Request stopOnClose{Sent::StopPostOnClose, "stop POST on close", stopConnectMs + stopReadMs,
+                              start.body};
 
     ResidentMemory memory;
     long worstPeakMiB = 0;
     for (const Request* request : {&samples, &status, &start, &stopOnClose}) {
+        const Sent sent = request->sent;
         for (Misbehaviour how : {Misbehaviour::EndlessFast, Misbehaviour::EndlessDrip,
                                  Misbehaviour::PastTheLimit, Misbehaviour::AtTheLimit}) {
             SCOPED_TRACE(std::string(request->name) + ", " + NameOf(how));
@@ -164,14 +169,14 @@ TEST_F(ReplyLimitTest, AReplyThatNeverEndsOrPassesTheLimitEndsWithinItsBoundAndH
 
             memory.Reset();
             const auto began = std::chrono::steady_clock::now();
-            if (request == &samples) {
+            if (sent == Sent::SamplesGet) {
                 device.Script(FakeResource::Samples, reply);
                 Running = true;
                 Poll();
-            } else if (request == &status) {
+            } else if (sent == Sent::StatusGet) {
                 device.Script(FakeResource::StatusGet, reply);
                 EXPECT_EQ(f.ScheduleRunning(), fits);
-            } else if (request == &start) {
+            } else if (sent == Sent::StartPost) {
                 device.Script(FakeResource::StatusPost, reply);
                 f.Button1->click();
             } else {
@@ -189,7 +194,7 @@ TEST_F(ReplyLimitTest, AReplyThatNeverEndsOrPassesTheLimitEndsWithinItsBoundAndH
             EXPECT_LT(peakMiB, 100);
             const std::vector<std::string> all = LogLines();
             const std::vector<std::string> lines(all.begin() + static_cast<long>(linesBefore), all.end());
-            if (request == &samples) {
+            if (sent == Sent::SamplesGet) {
                 EXPECT_EQ(Running, fits);
                 if (fits) {
                     EXPECT_EQ(LastSampleIndex, 7u);
@@ -199,13 +204,13 @@ TEST_F(ReplyLimitTest, AReplyThatNeverEndsOrPassesTheLimitEndsWithinItsBoundAndH
                     EXPECT_EQ(lines, std::vector<std::string>{"Failed to connect to device."});
                 }
                 EXPECT_TRUE(errors.empty());
-            } else if (request == &status) {
+            } else if (sent == Sent::StatusGet) {
                 const std::vector<std::string> expected =
                     fits ? std::vector<std::string>{"Schedule currently running"}
                          : std::vector<std::string>{"Connection failed.", "Schedule currently stopped"};
                 EXPECT_EQ(lines, expected);
                 EXPECT_TRUE(errors.empty());
-            } else if (request == &start) {
+            } else if (sent == Sent::StartPost) {
                 EXPECT_TRUE(Running);
                 if (fits) {
                     EXPECT_EQ(lines,

@@ -143,6 +143,17 @@ std::string LocalTime(std::chrono::system_clock::time_point when, const char* fo
 
 // The sanitizer options of the test plus the suppressions for the X libraries (harmless in a build
 // without sanitizers).
+// Polls until the condition holds; false when the time has passed first.
+template <class Condition> bool WaitUntil(Condition holds, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 std::string WithXcbSuppressions() {
     const char* options = std::getenv("ASAN_OPTIONS");
     std::string result = options != nullptr ? options : "";
@@ -207,13 +218,7 @@ class EndToEnd : public ::testing::Test {
 
     // Waits until the condition holds on the simulator's log; false at the deadline.
     template <class Condition> bool WaitForSim(Condition holds, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!holds(SimLog())) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+        return WaitUntil([&] { return holds(SimLog()); }, timeout);
     }
 
     ToolResult Xdotool(std::vector<std::string> args) {
@@ -325,11 +330,14 @@ TEST_F(EndToEnd, StartStopSaveAndCloseAgainstTheSimulatedDevice) {
     const auto saveClicked = std::chrono::system_clock::now();
     ASSERT_NO_FATAL_FAILURE(Click(SaveCentre));
     fs::path savedPath;
-    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
-         savedPath.empty() && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms))
-        for (const fs::directory_entry& entry : fs::directory_iterator(currentFolder))
-            if (entry.path().filename().string().front() != '.')
-                savedPath = entry.path();
+    WaitUntil(
+        [&] {
+            for (const fs::directory_entry& entry : fs::directory_iterator(currentFolder))
+                if (entry.path().filename().string().front() != '.')
+                    savedPath = entry.path();
+            return !savedPath.empty();
+        },
+        10s);
     ASSERT_FALSE(savedPath.empty()) << "no file was saved in the current directory";
     const auto saved = std::chrono::system_clock::now();
 
@@ -477,10 +485,7 @@ TEST_F(EndToEnd, AnExecutableReplacedDuringTheRunKeepsItsSettingsReportAndRestar
     ASSERT_EQ(typed.Status, 0) << typed.Output;
     ASSERT_NO_FATAL_FAILURE(Click(StartStopCentre));
     const fs::path reportPath = programFolder / "bugreport.txt";
-    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
-         !fs::exists(reportPath) && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(fs::exists(reportPath)) << "no report beside the executable";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(reportPath); }, 20s)) << "no report beside the executable";
     EXPECT_NE(ReadWholeFile(reportPath.string()).find("(POST " + baseURL + "/api/v1.0/schedule/status)"),
               std::string::npos)
         << ReadWholeFile(reportPath.string());
@@ -491,25 +496,28 @@ TEST_F(EndToEnd, AnExecutableReplacedDuringTheRunKeepsItsSettingsReportAndRestar
 
     // Restart from the error dialog: this run ends, and the executable now at the path starts.
     std::string dialog;
-    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
-         dialog.empty() && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-        std::stringstream ids(Xdotool({"search", "--onlyvisible", "--name", "^Quorva$"}).Output);
-        ids >> dialog;
-    }
-    ASSERT_FALSE(dialog.empty()) << "no error dialog";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::stringstream ids(Xdotool({"search", "--onlyvisible", "--name", "^Quorva$"}).Output);
+            return static_cast<bool>(ids >> dialog);
+        },
+        10s))
+        << "no error dialog";
     ASSERT_EQ(Xdotool({"windowfocus", "--sync", dialog}).Status, 0);
     ASSERT_EQ(Xdotool({"key", "alt+r"}).Status, 0);
     ASSERT_TRUE(quorva->WaitFor(20s).has_value()) << "the first run did not end on Restart";
-    for (const auto deadline = std::chrono::steady_clock::now() + 30s;
-         restarted <= 0 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-        std::stringstream ids(Xdotool({"search", "--onlyvisible", "--name", "QUORVA - TORVEX"}).Output);
-        for (std::string id; ids >> id;) {
-            const ToolResult pid = Xdotool({"getwindowpid", id});
-            if (pid.Status == 0 && std::atoi(pid.Output.c_str()) != quorva->Pid())
-                restarted = std::atoi(pid.Output.c_str());
-        }
-    }
-    ASSERT_GT(restarted, 0) << "no new run's window";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::stringstream ids(Xdotool({"search", "--onlyvisible", "--name", "QUORVA - TORVEX"}).Output);
+            for (std::string id; ids >> id;) {
+                const ToolResult pid = Xdotool({"getwindowpid", id});
+                if (pid.Status == 0 && std::atoi(pid.Output.c_str()) != quorva->Pid())
+                    restarted = std::atoi(pid.Output.c_str());
+            }
+            return restarted > 0;
+        },
+        30s))
+        << "no new run's window";
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(restarted) + "/exe"), quorvaPath);
 }
 
