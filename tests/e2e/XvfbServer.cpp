@@ -37,13 +37,16 @@ XvfbServer::XvfbServer(const std::string& xvfbPath, const std::string& logPath) 
         throw std::runtime_error("pipe");
     // Only the write end goes to Xvfb, under its own number.
     ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    // -noreset: by default the server resets when its last client leaves and drops every connection that
+    // arrived meanwhile. The tests' short xdotool clients come and go while the program connects, so a
+    // reset could refuse the program its display ("could not connect to display").
     SpawnOptions options;
     options.StdoutPath = logPath;
     options.StderrPath = logPath;
     try {
         process_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{xvfbPath, "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                                     "1024x768x24", "-nolisten", "tcp"},
+                                     "1024x768x24", "-nolisten", "tcp", "-noreset"},
             options);
     } catch (...) {
         ::close(ends[0]);
