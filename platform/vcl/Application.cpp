@@ -94,10 +94,7 @@ void AppendReport(const std::string& path, const std::string& entry) noexcept {
     }
 }
 
-} // namespace
-
-namespace {
-
+// The executable's path as the system links it now; read once, at start-up.
 std::string RunningExecutablePath() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -141,8 +141,6 @@ std::string LocalTime(std::chrono::system_clock::time_point when, const char* fo
     return text;
 }
 
-// The sanitizer options of the test plus the suppressions for the X libraries (harmless in a build
-// without sanitizers).
 // Polls until the condition holds; false when the time has passed first.
 template <class Condition> bool WaitUntil(Condition holds, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -154,6 +152,8 @@ template <class Condition> bool WaitUntil(Condition holds, std::chrono::millisec
     return true;
 }
 
+// The sanitizer options of the test plus the suppressions for the X libraries (harmless in a build
+// without sanitizers).
 std::string WithXcbSuppressions() {
     const char* options = std::getenv("ASAN_OPTIONS");
     std::string result = options != nullptr ? options : "";
