@@ -1,6 +1,8 @@
 #include "UnitWebDAQ.h"
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -101,23 +103,26 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
 }
 
 void TForm1::Tick() {
-    TStringList answer;
     TStringList fields;
     fields.Delimiter = ',';
     fields.StrictDelimiter = true;
     TIdHTTP http;
 
+    // Only the answer's last line is taken, so the answer is not split into lines: an answer of millions
+    // of short lines would cost as many strings.
+    std::string answer;
     try {
         const std::string url = TextOf(EditIP) + SamplesResource + UIntToStr(LastSampleIndex) + "/10000/csv";
-        answer.SetText(http.Get(url));
+        answer = http.Get(url);
     } catch (...) {
         AddLine(Memo1, "Failed to connect to device.");
         Running = false;
     }
-    if (answer.Count() == 0)
+    const std::optional<std::string_view> lastLine = LastLineOf(answer);
+    if (!lastLine)
         return;
 
-    fields.SetDelimitedText(answer.Strings(answer.Count() - 1));
+    fields.SetDelimitedText(*lastLine);
     const std::int32_t index = StrToInt(Trim(fields.Strings(0)));
     if (index < 0 || static_cast<std::uint64_t>(index) <= LastSampleIndex)
         return;
@@ -156,13 +161,15 @@ void TForm1::Tick() {
 
 bool TForm1::ScheduleRunning() {
     TIdHTTP http;
-    TStringList body;
+    std::string body;
     try {
-        body.SetText(http.Get(StatusURL(EditIP)));
+        body = http.Get(StatusURL(EditIP));
     } catch (...) {
         AddLine(Memo1, "Connection failed.");
     }
-    if (Pos(RunningText, body.Text()) > 0) {
+    // The running text holds no line break, so it stands in the body's lines joined by CR LF exactly when
+    // it stands in the body before its first NUL: the body is searched as it came, not split and joined.
+    if (Pos(RunningText, UpToNul(body)) > 0) {
         AddLine(Memo1, "Schedule currently running");
         return true;
     }

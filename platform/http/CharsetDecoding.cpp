@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <iconv.h>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -75,6 +77,30 @@ std::size_t ValidSequence(std::string_view text, std::size_t& maximalPrefix) {
     return length;
 }
 
+// Calls valid with each run of valid UTF-8 and invalid for each maximal invalid subsequence between them,
+// in the order of the text.
+template <class Valid, class Invalid> void WalkUtf8(std::string_view text, Valid valid, Invalid invalid) {
+    std::size_t runStart = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t prefix = 1;
+        const std::size_t length = ValidSequence(text.substr(i), prefix);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        valid(text.substr(runStart, i - runStart));
+        invalid();
+        i += prefix;
+        runStart = i;
+    }
+    valid(text.substr(runStart));
+}
+
 std::string Iconv(iconv_t cd, std::string_view bytes, std::size_t unitBytes) {
     std::string out;
     char buffer[4096];
@@ -127,31 +153,32 @@ std::string MediaTypeOf(std::string_view contentType) {
     return std::string(TrimBlanks(contentType.substr(0, contentType.find(';'))));
 }
 
-std::string SanitizeUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::size_t prefix = 1;
-        const std::size_t length = ValidSequence(bytes.substr(i), prefix);
-        if (length > 0) {
-            out.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            out += kReplacement;
-            i += prefix;
-        }
-    }
-    return out;
+std::string SanitizeUtf8(std::string bytes) {
+    std::size_t sanitizedSize = 0;
+    bool valid = true;
+    WalkUtf8(
+        bytes, [&](std::string_view run) { sanitizedSize += run.size(); },
+        [&] {
+            sanitizedSize += kReplacement.size();
+            valid = false;
+        });
+    if (valid)
+        return bytes;
+    // Each invalid byte can become three: sized once, so the copy is made without regrowing.
+    std::string sanitized;
+    sanitized.reserve(sanitizedSize);
+    WalkUtf8(
+        bytes, [&](std::string_view run) { sanitized.append(run); }, [&] { sanitized += kReplacement; });
+    return sanitized;
 }
 
-std::string DecodeBody(std::string_view bytes, std::string_view contentType) {
+std::string DecodeBody(std::string bytes, std::string_view contentType) {
     const std::string charset = CharsetOf(contentType);
     if (IsUtf8Name(charset))
-        return SanitizeUtf8(bytes);
+        return SanitizeUtf8(std::move(bytes));
     iconv_t cd = iconv_open("UTF-8", charset.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return SanitizeUtf8(bytes);
+        return SanitizeUtf8(std::move(bytes));
     std::string text = Iconv(cd, bytes, CodeUnitBytes(charset));
     iconv_close(cd);
     return text;

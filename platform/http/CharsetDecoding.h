@@ -11,8 +11,10 @@ std::string CharsetOf(std::string_view contentType);
 std::string MediaTypeOf(std::string_view contentType);
 
 // UTF-8 when no charset is declared, when it is UTF-8 and when iconv does not know it; any other
-// charset through iconv. Invalid or truncated input becomes U+FFFD; NUL bytes are kept.
-std::string DecodeBody(std::string_view bytes, std::string_view contentType);
+// charset through iconv. Invalid or truncated input becomes U+FFFD; NUL bytes are kept. Valid UTF-8 is
+// handed back as it came, with no copy made.
+std::string DecodeBody(std::string bytes, std::string_view contentType);
 
-// Valid UTF-8 passes unchanged; each maximal invalid subsequence becomes U+FFFD.
-std::string SanitizeUtf8(std::string_view bytes);
+// Valid UTF-8 passes unchanged (the same string, not a copy); each maximal invalid subsequence becomes
+// U+FFFD.
+std::string SanitizeUtf8(std::string bytes);

@@ -44,6 +44,8 @@ class CurlTransfer {
     void DiscardBody() { keepBody_ = false; }
 
     const CurlReply& Reply() const { return reply_; }
+    // So that the caller can take the body over instead of copying it.
+    CurlReply& Reply() { return reply_; }
     // curl's own words for a failure (or that the reply passed MaxReplyBytes), naming the method and URL.
     std::string FailureText(CURLcode code, std::string_view method) const;
     // "(METHOD url)" for a message, the URL as ShownURL gives it.

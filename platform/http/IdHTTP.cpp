@@ -1,6 +1,7 @@
 #include "IdHTTP.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CharsetDecoding.h"
 #include "CurlTransfer.h"
@@ -19,9 +20,9 @@ std::string TIdHTTP::Get(const std::string& URL) {
     const CURLcode result = transfer.Perform();
     if (result != CURLE_OK)
         throw EIdException(transfer.FailureText(result, "GET"));
-    const CurlReply& reply = transfer.Reply();
+    CurlReply& reply = transfer.Reply();
     if (reply.StatusCode < 200 || reply.StatusCode > 299)
         throw EIdHTTPProtocolException(static_cast<int>(reply.StatusCode),
-                                       DecodeBody(reply.Body, reply.ContentType), reply.StatusLine);
-    return DecodeBody(reply.Body, reply.ContentType);
+                                       DecodeBody(std::move(reply.Body), reply.ContentType), reply.StatusLine);
+    return DecodeBody(std::move(reply.Body), reply.ContentType);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "CharsetDecoding.h"
 #include "CurlTransfer.h"
@@ -96,11 +97,11 @@ void TRESTRequest::Execute() {
     if (result != CURLE_OK)
         throw ERESTException(transfer.FailureText(result, method));
 
-    const CurlReply& reply = transfer.Reply();
+    CurlReply& reply = transfer.Reply();
     if (Response != nullptr) {
         Response->StatusCode = static_cast<int>(reply.StatusCode);
         Response->StatusText = reply.StatusText;
-        Response->Content = DecodeBody(reply.Body, reply.ContentType);
+        Response->Content = DecodeBody(std::move(reply.Body), reply.ContentType);
         Response->ContentType = MediaTypeOf(reply.ContentType);
     }
     if (reply.StatusCode >= 200 && reply.StatusCode <= 299)

@@ -77,6 +77,10 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
+std::string_view UpToNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
 int Pos(std::string_view sub, std::string_view text) {
     if (sub.empty())
         return 0;

@@ -6,6 +6,9 @@
 // Removes every character from U+0000 to U+0020 at both ends.
 std::string Trim(std::string_view text);
 
+// The text up to its first NUL: the run time's strings end there.
+std::string_view UpToNul(std::string_view text);
+
 // 1-based position of the first occurrence of sub in text, 0 when there is none; exact comparison.
 int Pos(std::string_view sub, std::string_view text);
 

@@ -1,13 +1,9 @@
 #include "StringList.h"
 
 #include "Exceptions.h"
+#include "StrUtils.h"
 
 namespace {
-
-// The text up to its first NUL: the run time's strings end there.
-std::string_view UpToNul(std::string_view text) {
-    return text.substr(0, text.find('\0'));
-}
 
 bool IsBlankOrControl(char c) {
     return c > '\0' && c <= ' ';
@@ -58,6 +54,19 @@ void TStringList::SetText(std::string_view text) {
         if (i < text.size() && text[i] == '\n')
             ++i;
     }
+}
+
+std::optional<std::string_view> LastLineOf(std::string_view text) {
+    text = UpToNul(text);
+    if (text.empty())
+        return std::nullopt;
+    // A break at the very end adds no line: the last line ends before it.
+    if (text.ends_with("\r\n"))
+        text.remove_suffix(2);
+    else if (text.back() == '\r' || text.back() == '\n')
+        text.remove_suffix(1);
+    const std::size_t lastBreak = text.find_last_of("\r\n");
+    return lastBreak == std::string_view::npos ? text : text.substr(lastBreak + 1);
 }
 
 std::string TStringList::Text() const {

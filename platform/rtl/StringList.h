@@ -1,6 +1,7 @@
 #pragma once
 // A list of text lines, with the run time's line and field rules. Text is UTF-8.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,3 +34,8 @@ public:
 private:
     std::vector<std::string> lines_;
 };
+
+// The last line that TStringList::SetText would make of text, found without splitting the rest: a caller
+// that needs only that line pays nothing per line before it (an answer can hold millions of empty
+// ones). nullopt when the text makes no line.
+std::optional<std::string_view> LastLineOf(std::string_view text);

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Exceptions.h"
@@ -176,11 +178,15 @@ SampleRowFields ParseSampleRowChecked(std::string_view body) {
     TStringList answer;
     answer.SetText(body);
     CheckLineList(answer);
+    // The poll takes the last line alone; it must be the list's.
+    const std::optional<std::string_view> lastLine = LastLineOf(body);
+    Require(lastLine.has_value() == (answer.Count() > 0), "LastLineOf finds a line exactly when SetText does");
     if (answer.Text().empty())
         return row;
     row.hasRow = true;
 
     const std::string line = answer.Strings(answer.Count() - 1);
+    Require(*lastLine == line, "LastLineOf gives the list's last line");
     TStringList fields = FieldList();
     fields.SetDelimitedText(line);
     CheckFieldList(line, fields);

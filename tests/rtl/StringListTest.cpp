@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,7 +32,7 @@ TStringList FieldList(bool strict) {
 
 } // namespace
 
-TEST(StringListTextTest, SplitsAtEveryKindOfLineBreak) {
+TEST(StringListTextTest, SplitsAtEveryKindOfLineBreakAndTheLastLineIsFoundAlone) {
     using namespace std::string_literals;
     const SplitCase cases[] = {
         {"", {}},
@@ -44,6 +46,10 @@ TEST(StringListTextTest, SplitsAtEveryKindOfLineBreak) {
         {"\r\n\r\n", {"", ""}},
         {"a\n\n", {"a", ""}},
         {"a\n\rb", {"a", "", "b"}}, // LF CR is two breaks
+        {"a\n\r", {"a", ""}},
+        {"a\r", {"a"}},
+        {"\r", {""}},
+        {"a\rb\r\n", {"a", "b"}},
         {"a\r\rb", {"a", "", "b"}},
         {"a\r\n\nb", {"a", "", "b"}},
         {" a \t", {" a \t"}},
@@ -56,6 +62,11 @@ TEST(StringListTextTest, SplitsAtEveryKindOfLineBreak) {
         list.Add("stale");
         list.SetText(c.text);
         EXPECT_EQ(LinesOf(list), c.lines);
+        const std::optional<std::string_view> last = LastLineOf(c.text);
+        if (c.lines.empty())
+            EXPECT_FALSE(last.has_value());
+        else
+            EXPECT_EQ(last, std::optional<std::string_view>(c.lines.back()));
     }
 }
 
