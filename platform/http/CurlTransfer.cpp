@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <optional>
 
 #include "Exceptions.h"
 
@@ -36,25 +38,68 @@ std::string_view TrimLine(std::string_view line) {
     return line;
 }
 
+// The flags with which libcurl parses CURLOPT_URL for a request of ours (we set CURLOPT_PATH_AS_IS).
+constexpr unsigned int RequestURLFlags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS;
+
+struct CurlUrlFree {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// One part of a parsed URL as it stands in the URL; nullopt when the URL has none.
+std::optional<std::string> PartOf(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr)
+        return std::nullopt;
+    std::string value(text);
+    curl_free(text);
+    return value;
+}
+
+// Where "scheme:" and the slashes after it end; 0 when the URL starts with none. As for curl, a scheme is
+// followed by at least one slash.
+std::size_t SchemeEnd(std::string_view url) {
+    std::size_t i = 0;
+    while (i < url.size() && (std::isalpha(static_cast<unsigned char>(url[i])) ||
+                              (i > 0 && (std::isdigit(static_cast<unsigned char>(url[i])) || url[i] == '+' ||
+                                         url[i] == '-' || url[i] == '.'))))
+        ++i;
+    if (i == 0 || i + 1 >= url.size() || url[i] != ':' || url[i + 1] != '/')
+        return 0;
+    ++i;
+    while (i < url.size() && url[i] == '/')
+        ++i;
+    return i;
+}
+
+// For a URL that curl refuses: no rule can tell its user information from the rest, so everything from the
+// scheme (or the start) up to the last '@' is hidden, keeping nothing that might be the password.
+std::string HiddenUpToTheLastAt(const std::string& url) {
+    const std::size_t at = url.rfind('@');
+    if (at == std::string::npos)
+        return url;
+    const std::size_t start = std::min(SchemeEnd(url), at);
+    return url.substr(0, start) + "***" + url.substr(at);
+}
+
 } // namespace
 
 std::string ShownURL(std::string_view url) {
-    // A URL without a scheme is taken as http by curl, so its user information starts at once.
-    const std::size_t scheme = url.find("://");
-    const std::size_t authorityStart = scheme == std::string_view::npos ? 0 : scheme + 3;
-    std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-    if (authorityEnd == std::string_view::npos)
-        authorityEnd = url.size();
-    const std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
-    const std::size_t at = authority.rfind('@');
-    if (at == std::string_view::npos)
-        return std::string(url);
-    const std::size_t colon = authority.substr(0, at).find(':');
-    if (colon == std::string_view::npos || colon + 1 == at)
-        return std::string(url);
-    std::string shown(url);
-    shown.replace(authorityStart + colon + 1, at - colon - 1, "***");
-    return shown;
+    const std::string typed(url);
+    std::unique_ptr<CURLU, CurlUrlFree> parsed(curl_url());
+    // A NUL would cut the URL short for curl; the request refuses such a URL.
+    if (parsed && typed.find('\0') == std::string::npos &&
+        curl_url_set(parsed.get(), CURLUPART_URL, typed.c_str(), RequestURLFlags) == CURLUE_OK) {
+        const std::optional<std::string> password = PartOf(parsed.get(), CURLUPART_PASSWORD);
+        if (!password || password->empty())
+            return typed;
+        // curl keeps both as typed, not decoded, so they stand in the URL just so.
+        const std::string user = PartOf(parsed.get(), CURLUPART_USER).value_or("");
+        const std::size_t userInfo = typed.find(user + ":" + *password + "@");
+        if (userInfo != std::string::npos)
+            return typed.substr(0, userInfo + user.size() + 1) + "***" +
+                   typed.substr(userInfo + user.size() + 1 + password->size());
+    }
+    return HiddenUpToTheLastAt(typed);
 }
 
 CurlTransfer::CurlTransfer(const std::string& url) : url_(url) {

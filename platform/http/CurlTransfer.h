@@ -15,6 +15,8 @@
 constexpr std::size_t MaxReplyBytes = 16 * 1024 * 1024;
 
 // The URL with the password of its user information, if it has one, shown as "***"; the user name stays.
+// The password is the one that the request would send: libcurl's own parser finds it. Where curl refuses
+// the URL, everything from the scheme (or the start) to the last "@" is shown as "***".
 std::string ShownURL(std::string_view url);
 
 struct CurlReply {

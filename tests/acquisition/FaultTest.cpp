@@ -548,17 +548,20 @@ TEST_F(FaultTest, ASettingsFileThatBecomesUnwritableStopsNeitherPollingNorTheLog
 TEST_F(FaultTest, APasswordInTheDeviceURLIsShownAsStarsInTheDialogAndTheReport) {
     Application->SetErrorRecorderForTesting(nullptr); // the real dialog
     const std::string hostAndPort = "127.0.0.1:" + std::to_string(device.Port());
-    const std::string typedURL = std::string("http://") + "quorva:s3cret@" + hostAndPort;
-    const std::string shownURL = std::string("http://") + "quorva:***@" + hostAndPort;
     struct Case {
         const char* name;
-        bool deviceAway; // else it answers the start request with 500
+        const char* scheme; // what stands before the user information
+        bool deviceAway;    // else it answers the start request with 500
         const char* error;
     };
-    const Case cases[] = {{"500 reply", false, "HTTP/1.1 500 Internal Server Error"},
-                          {"failed connection", true, "Failed to connect to 127.0.0.1"}};
+    const Case cases[] = {{"500 reply", "http://", false, "HTTP/1.1 500 Internal Server Error"},
+                          {"failed connection", "http://", true, "Failed to connect to 127.0.0.1"},
+                          // curl takes a single slash too, and still sends the credentials.
+                          {"one slash, 500 reply", "http:/", false, "HTTP/1.1 500 Internal Server Error"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string typedURL = c.scheme + std::string("quorva:s3cret@") + hostAndPort;
+        const std::string shownURL = c.scheme + std::string("quorva:***@") + hostAndPort;
         device.Restart();
         device.ClearRequests();
         device.Script(FakeResource::StatusPost, Reply(500, "{}", "application/json"));
