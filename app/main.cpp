@@ -1,5 +1,6 @@
 // The main block: unit start-up, the application object, the main form, the message loop, shutdown.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -23,6 +24,10 @@ QIcon ApplicationIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that leaves a pipe we save to must fail that save ("Stream write error"), not end the
+    // program and lose its log; ignored before any thread exists.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // The program reads no command line: Qt gets the program name only.
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("quorva"), nullptr};

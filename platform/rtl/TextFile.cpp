@@ -278,10 +278,8 @@ void WriteInPlace(const std::string& fullPath, const std::string& target, const 
     FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         RaiseCreateError(fullPath, errno);
-    // The writes themselves wait for the reader, as to any pipe.
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        RaiseCreateError(fullPath, errno);
+    // The writes stay non-blocking, so that a reader that stops reading cannot hold the window for ever:
+    // each waits for the reader only as long as StalledWriteLimitMs allows.
     if (!writeContent(file.get()) || !file.Close())
         RaiseWriteError();
 }

@@ -14,7 +14,8 @@ std::string LocaleCharset();
 // with the BOM EF BB BF; the text is written as given, through a fixed buffer: no copy of it is made.
 // A file of that name is replaced only once the whole text is written and flushed, keeping its permission
 // bits, so a failed save leaves it as it was and no temporary file behind; a link is written through, a
-// device or pipe written in place (a FIFO that nobody reads fails at once as a file that cannot be created).
+// device or pipe written in place (a FIFO that nobody reads fails at once as a file that cannot be created;
+// one whose reader leaves, or takes nothing for StalledWriteLimitMs, as a file that cannot be written).
 // A read-only file (see ReadOnlyFileError) is not replaced.
 // Raises EFCreateError naming the full path and the system's reason when the file cannot be created,
 // EWriteError "Stream write error" when it cannot be written to the end.

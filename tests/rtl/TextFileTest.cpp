@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -6,9 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +24,7 @@
 #include "ChildRun.h"
 #include "Exceptions.h"
 #include "FifoPeer.h"
+#include "FileReplace.h"
 #include "TextFile.h"
 
 namespace {
@@ -208,17 +213,99 @@ TEST_F(TextFileTest, ALinkIsWrittenThrough) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"link.csv", "target.csv"}));
 }
 
-TEST_F(TextFileTest, APipeIsWrittenInPlaceWhenReadAndRefusedAtOnceWhenNot) {
+// How the other end of a FIFO treats a save.
+enum class FifoReader {
+    None,          // nobody has the FIFO open
+    ReadsAfter,    // reads once the save has returned
+    DrainsLate,    // starts reading a while after the save began, then takes everything
+    LeavesEarly,   // takes 100 bytes, then closes its end
+    NeverReads,    // holds the FIFO open and reads nothing
+};
+
+// Reads the FIFO from a thread as `manner` says; the reading end is opened at once, so a save finds it.
+class FifoReaderThread {
+  public:
+    FifoReaderThread(const std::string& path, FifoReader manner)
+        : manner_(manner), fd_(manner == FifoReader::None ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK)) {
+        if (manner_ == FifoReader::DrainsLate || manner_ == FifoReader::LeavesEarly)
+            thread_ = std::thread([this] { Read(); });
+    }
+    ~FifoReaderThread() { Finish(); }
+
+    bool Opened() const { return manner_ == FifoReader::None || fd_ >= 0; }
+    // Once the save has returned: everything the reader got.
+    std::string Finish() {
+        if (thread_.joinable())
+            thread_.join();
+        if (manner_ == FifoReader::ReadsAfter)
+            ReadAvailable();
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        return got_;
+    }
+
+  private:
+    void Read() {
+        if (manner_ == FifoReader::DrainsLate)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::size_t wanted = manner_ == FifoReader::LeavesEarly ? 100 : std::string::npos;
+        char buffer[65536];
+        while (got_.size() < wanted) {
+            pollfd readable{fd_, POLLIN, 0};
+            if (::poll(&readable, 1, 20000) <= 0)
+                break;
+            const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, wanted - got_.size()));
+            if (n <= 0)
+                break; // the writer has closed its end
+            got_.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (manner_ == FifoReader::LeavesEarly) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    void ReadAvailable() {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            got_.append(buffer, static_cast<std::size_t>(n));
+    }
+
+    FifoReader manner_;
+    int fd_;
+    std::string got_;
+    std::thread thread_;
+};
+
+TEST_F(TextFileTest, APipeIsWrittenInPlaceWhileItsReaderTakesTheTextAndFailsTheSaveWhenNot) {
+    // As the program does at start-up: a reader that leaves fails the write instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    struct ShorterStallLimit {
+        int before = StalledWriteLimitMs;
+        ShorterStallLimit() { StalledWriteLimitMs = 2000; }
+        ~ShorterStallLimit() { StalledWriteLimitMs = before; }
+    } shorterStallLimit;
+    const std::string shortText = "row\r\n";
+    std::string longText; // more than a pipe holds
+    while (longText.size() < (1u << 20))
+        longText += "17;2024-03-03 09:07:00;712.5;2.094E-05\r\n";
+    const std::string cannotCreate = std::string(". ") + std::strerror(ENXIO);
     struct Case {
         const char* name;
         bool throughLink;
-        bool read;
+        FifoReader reader;
+        const std::string& text;
+        const char* outcome; // "saved", or the end of the error's message
     };
     const Case cases[] = {
-        {"FIFO with a reader", false, true},
-        {"link to a FIFO with a reader", true, true},
-        {"FIFO that nobody reads", false, false},
-        {"link to a FIFO that nobody reads", true, false},
+        {"FIFO with a reader", false, FifoReader::ReadsAfter, shortText, "saved"},
+        {"link to a FIFO with a reader", true, FifoReader::ReadsAfter, shortText, "saved"},
+        {"FIFO that nobody reads", false, FifoReader::None, shortText, cannotCreate.c_str()},
+        {"link to a FIFO that nobody reads", true, FifoReader::None, shortText, cannotCreate.c_str()},
+        {"a reader that drains a long text late", false, FifoReader::DrainsLate, longText, "saved"},
+        {"a reader that leaves after 100 bytes", false, FifoReader::LeavesEarly, longText,
+         "Stream write error"},
+        {"a reader that never reads", false, FifoReader::NeverReads, longText, "Stream write error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,26 +315,28 @@ TEST_F(TextFileTest, APipeIsWrittenInPlaceWhenReadAndRefusedAtOnceWhenNot) {
         if (c.throughLink) {
             ASSERT_EQ(::symlink("pipe.csv", "link.csv"), 0);
         }
-        const int reader = c.read ? ::open("pipe.csv", O_RDONLY | O_NONBLOCK) : -1;
-        ASSERT_EQ(reader >= 0, c.read);
+        FifoReaderThread reader("pipe.csv", c.reader);
+        ASSERT_TRUE(reader.Opened());
         std::string outcome;
-        EXPECT_TRUE(ReturnsWithoutAFifoPeer("pipe.csv", [&] {
-            try {
-                SaveTextToFile(name, "row\r\n", "UTF-8");
-                outcome = "saved";
-            } catch (const EFCreateError& e) {
-                outcome = e.Message;
-            }
-        }));
-        if (c.read) {
-            char buffer[64];
-            const ssize_t got = ::read(reader, buffer, sizeof buffer);
-            ::close(reader);
+        EXPECT_TRUE(ReturnsWithoutAFifoPeer(
+            "pipe.csv",
+            [&] {
+                try {
+                    SaveTextToFile(name, c.text, "UTF-8");
+                    outcome = "saved";
+                } catch (const Exception& e) {
+                    outcome = e.Message;
+                }
+            },
+            std::chrono::seconds(8)));
+        const std::string got = reader.Finish();
+        if (std::string(c.outcome) == "saved") {
             EXPECT_EQ(outcome, "saved");
-            EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
-                      std::string(kBom) + "row\r\n");
+            EXPECT_TRUE(got == kBom + c.text) << got.size() << " bytes of " << c.text.size() + 3;
+        } else if (c.reader == FifoReader::None) {
+            EXPECT_EQ(outcome, "Cannot create file \"" + FullPath(name) + "\"" + c.outcome);
         } else {
-            EXPECT_EQ(outcome, "Cannot create file \"" + FullPath(name) + "\". " + std::strerror(ENXIO));
+            EXPECT_EQ(outcome, c.outcome);
         }
         EXPECT_TRUE(std::filesystem::is_fifo("pipe.csv"));
         EXPECT_EQ(Entries().size(), c.throughLink ? 2u : 1u);
