@@ -141,6 +141,16 @@ std::string LocalTime(std::chrono::system_clock::time_point when, const char* fo
     return text;
 }
 
+// Whether the process ignores the signal, from the mask that the system shows of it.
+bool IgnoresSignal(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    ADD_FAILURE() << "no SigIgn line for process " << pid;
+    return false;
+}
+
 // Polls until the condition holds; false when the time has passed first.
 template <class Condition> bool WaitUntil(Condition holds, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -298,6 +308,8 @@ TEST_F(EndToEnd, StartStopSaveAndCloseAgainstTheSimulatedDevice) {
 
     ASSERT_NO_FATAL_FAILURE(StartQuorva());
     ASSERT_NO_FATAL_FAILURE(FindWindow(30s));
+    // A reader that leaves a pipe being saved to must fail the save, not end the program.
+    EXPECT_TRUE(IgnoresSignal(quorva->Pid(), SIGPIPE));
     const auto windowShownMs = sinceBegin();
     EXPECT_EQ(window.Width, 624);
     EXPECT_EQ(window.Height, 441);
