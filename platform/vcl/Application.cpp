@@ -1,13 +1,16 @@
 #include "Application.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <typeinfo>
 
@@ -18,6 +21,7 @@
 
 #include "ErrorDialog.h"
 #include "Exceptions.h"
+#include "FileReplace.h"
 
 TApplication* Application = nullptr;
 
@@ -84,14 +88,21 @@ std::string ReportEntry(const std::string& className, const std::string& message
            "----------------------------------------\n";
 }
 
-// A report that cannot be written is dropped: the handler must never fail itself.
-void AppendReport(const std::string& path, const std::string& entry) noexcept {
-    try {
-        std::ofstream file(path, std::ios::app | std::ios::binary);
-        if (file)
-            file << entry;
-    } catch (...) {
-    }
+// Appends the entry to the report file; nullptr when it was written, else why not. The file is opened as
+// the settings file is read: never waiting for a FIFO's peer, and written only when it is a regular file (a
+// new one included). A report that cannot be written is dropped: the handler must never fail itself.
+const char* AppendReport(const std::string& path, const std::string& entry) noexcept {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (file.get() < 0)
+        return std::strerror(errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return std::strerror(errno);
+    if (!S_ISREG(status.st_mode))
+        return "not a regular file";
+    if (!WriteAll(file.get(), entry) || !file.Close())
+        return std::strerror(errno);
+    return nullptr;
 }
 
 // The executable's path as the system links it now; read once, at start-up.
@@ -105,7 +116,9 @@ std::string RunningExecutablePath() {
 
 } // namespace
 
-TApplication::TApplication() : exeName_(RunningExecutablePath()), title_(ApplicationTitle(exeName_)) {
+TApplication::TApplication() : TApplication(RunningExecutablePath()) {}
+
+TApplication::TApplication(std::string exeName) : exeName_(std::move(exeName)), title_(ApplicationTitle(exeName_)) {
     Application = this;
 }
 
@@ -176,7 +189,7 @@ void TApplication::Report(const std::string& className, const std::string& messa
         entry = ReportEntry(className, message);
     } catch (...) {
     }
-    AppendReport(BugReportPath(), entry);
+    const char* const appendFailure = AppendReport(BugReportPath(), entry);
     // One dialog at a time: an error raised from a loop nested in the dialog goes to the file only.
     if (errorDialogOpen_)
         return;
@@ -186,15 +199,13 @@ void TApplication::Report(const std::string& className, const std::string& messa
             errorRecorder_(className, message);
         } else {
             ErrorDialog dialog(title_, QString::fromStdString(className), QString::fromStdString(message),
-                               QString::fromStdString(entry), QString::fromStdString(BugReportPath()));
+                               QString::fromStdString(entry), QString::fromStdString(BugReportPath()),
+                               appendFailure != nullptr ? QString::fromLocal8Bit(appendFailure) : QString());
+            dialog.SetRestart([this] { return StartNewRun(); });
             switch (dialog.Ask()) {
             case ErrorDialog::Choice::Continue:
                 break;
-            case ErrorDialog::Choice::Restart:
-                // Whatever executable stands at the path now: a new build installed during the run.
-                QProcess::startDetached(QString::fromStdString(exeName_), {}, QDir::currentPath());
-                Terminate();
-                break;
+            case ErrorDialog::Choice::Restart: // the new run has started
             case ErrorDialog::Choice::Close:
                 Terminate();
                 break;
@@ -203,6 +214,16 @@ void TApplication::Report(const std::string& className, const std::string& messa
     } catch (...) {
     }
     errorDialogOpen_ = false;
+}
+
+QString TApplication::StartNewRun() const {
+    // Whatever executable stands at the path now: a new build installed during the run.
+    QProcess process;
+    process.setProgram(QString::fromStdString(exeName_));
+    process.setWorkingDirectory(QDir::currentPath());
+    if (process.startDetached())
+        return {};
+    return QString::fromStdString(exeName_) + QStringLiteral(": ") + process.errorString();
 }
 
 void HandleEscapedException(const std::exception& error) noexcept {

@@ -15,6 +15,8 @@ class TApplication {
   public:
     // Needs a QApplication to exist already. Sets Application.
     TApplication();
+    // As above, for an executable at exeName (its report and Restart go there).
+    explicit TApplication(std::string exeName);
     // DestroyForms(), then clears Application.
     ~TApplication();
     TApplication(const TApplication&) = delete;
@@ -47,8 +49,10 @@ class TApplication {
     QWidget* MainForm() const { return mainForm_; }
 
     // The application-level handler: every error that escapes a handler. Appends a report to
-    // BugReportPath(), then shows the error dialog (Continue, Restart, Close). While the dialog is open,
-    // further errors are only appended to the report file. Never throws.
+    // BugReportPath() (only when that is a regular file or none, never waiting for a FIFO), then shows the
+    // error dialog (Continue, Restart, Close). Restart ends the run only once the executable at ExeName()
+    // has started; else the dialog says why and stays. While the dialog is open, further errors are only
+    // appended to the report file. Never throws.
     void HandleException(const std::exception& error) noexcept;
     // For catch (...).
     void HandleUnknownException() noexcept;
@@ -64,6 +68,8 @@ class TApplication {
 
   private:
     void Report(const std::string& className, const std::string& message) noexcept;
+    // Starts the executable at ExeName() on its own; "" once it runs, else why it does not.
+    QString StartNewRun() const;
     void AdoptForm(QWidget* form);
 
     std::string exeName_;

@@ -44,9 +44,10 @@ QString ShownDetails(const QString& className, const QString& message) {
 } // namespace
 
 ErrorDialog::ErrorDialog(const QString& title, const QString& className, const QString& message,
-                         const QString& report, const QString& reportPath, QWidget* parent)
-    : QDialog(parent), report_(report), reportPath_(reportPath),
-      showReportButton_(new QPushButton(tr("&Show bug report"), this)),
+                         const QString& report, const QString& reportPath, const QString& reportFailure,
+                         QWidget* parent)
+    : QDialog(parent), report_(report), reportPath_(reportPath), reportFailure_(reportFailure),
+      restartFailure_(new QLabel(this)), showReportButton_(new QPushButton(tr("&Show bug report"), this)),
       continueButton_(new QPushButton(tr("&Continue application"), this)),
       restartButton_(new QPushButton(tr("&Restart application"), this)),
       closeButton_(new QPushButton(tr("C&lose application"), this)) {
@@ -69,9 +70,15 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& className, const Q
     details->setWordWrap(true);
     details->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    restartFailure_->setObjectName(QStringLiteral("restartFailure"));
+    restartFailure_->setWordWrap(true);
+    restartFailure_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    restartFailure_->hide();
+
     auto* texts = new QVBoxLayout;
     texts->addWidget(headline);
     texts->addWidget(details);
+    texts->addWidget(restartFailure_);
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addLayout(texts, 1);
@@ -90,10 +97,7 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& className, const Q
         choice_ = Choice::Continue;
         accept();
     });
-    connect(restartButton_, &QPushButton::clicked, this, [this] {
-        choice_ = Choice::Restart;
-        accept();
-    });
+    connect(restartButton_, &QPushButton::clicked, this, &ErrorDialog::Restart);
     connect(closeButton_, &QPushButton::clicked, this, [this] {
         choice_ = Choice::Close;
         accept();
@@ -106,12 +110,27 @@ ErrorDialog::Choice ErrorDialog::Ask() {
     return choice_;
 }
 
+void ErrorDialog::Restart() {
+    // The program ends only once its new run has started; else the user learns why and chooses again.
+    const QString failure = restart_ ? restart_() : QString();
+    if (!failure.isEmpty()) {
+        restartFailure_->setText(tr("The application could not be restarted: %1").arg(failure));
+        restartFailure_->show();
+        return;
+    }
+    choice_ = Choice::Restart;
+    accept();
+}
+
 void ErrorDialog::ShowReport() {
     if (!reportView_) {
         reportView_ = new QDialog(this);
         reportView_->setObjectName(QStringLiteral("reportView"));
         reportView_->setWindowTitle(windowTitle() + QStringLiteral(" - ") + tr("Bug report"));
-        auto* path = new QLabel(tr("Appended to %1").arg(reportPath_), reportView_);
+        auto* path = new QLabel(reportFailure_.isEmpty()
+                                    ? tr("Appended to %1").arg(reportPath_)
+                                    : tr("Not appended to %1: %2").arg(reportPath_, reportFailure_),
+                                reportView_);
         path->setObjectName(QStringLiteral("reportPath"));
         path->setTextInteractionFlags(Qt::TextSelectableByMouse);
         path->setWordWrap(true);

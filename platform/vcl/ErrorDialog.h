@@ -2,9 +2,13 @@
 // The crash reporter's dialog: the error's message, the report it appended, and the choice to continue,
 // restart or close.
 
+#include <functional>
+#include <utility>
+
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QPushButton;
 
 class ErrorDialog : public QDialog {
@@ -12,9 +16,14 @@ class ErrorDialog : public QDialog {
   public:
     enum class Choice { Continue, Restart, Close };
 
-    // report: the text appended to the report file at reportPath for this error.
+    // report: the text meant for the report file at reportPath for this error; reportFailure: why it could
+    // not be appended there, empty when it was.
     ErrorDialog(const QString& title, const QString& className, const QString& message, const QString& report,
-                const QString& reportPath, QWidget* parent = nullptr);
+                const QString& reportPath, const QString& reportFailure = QString(), QWidget* parent = nullptr);
+
+    // What Restart does before the dialog closes: "" once the new run has started, else why not, which the
+    // dialog then shows while it stays open. Without one, Restart only closes the dialog.
+    void SetRestart(std::function<QString()> restart) { restart_ = std::move(restart); }
 
     // Shows the dialog modally; closing it by its frame or Escape counts as Continue.
     Choice Ask();
@@ -29,9 +38,13 @@ class ErrorDialog : public QDialog {
 
   private:
     void ShowReport();
+    void Restart();
 
     QString report_;
     QString reportPath_;
+    QString reportFailure_;
+    std::function<QString()> restart_;
+    QLabel* restartFailure_;
     QPushButton* showReportButton_;
     QDialog* reportView_ = nullptr;
     QPushButton* continueButton_;

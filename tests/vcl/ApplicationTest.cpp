@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,6 +20,7 @@
 #include "Application.h"
 #include "ErrorDialog.h"
 #include "Exceptions.h"
+#include "FifoPeer.h"
 #include "ModalHelpers.h"
 
 namespace {
@@ -274,6 +279,134 @@ TEST_F(ApplicationTest, CloseOnTheDialogTerminates) {
     });
     Dispatch([] { throw EConvertError("fatal"); });
     EXPECT_TRUE(application.Terminated());
+}
+
+// A fresh folder for an application whose executable lies there, or would.
+class ProgramFolder {
+  public:
+    ProgramFolder() {
+        std::string pattern = testing::TempDir() + "program-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path_ = std::filesystem::canonical(pattern);
+    }
+    ~ProgramFolder() { std::filesystem::remove_all(path_); }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+TEST(ApplicationRestart, EndsTheRunOnlyOnceTheExecutableAtItsPathHasStarted) {
+    ProgramFolder folder;
+    std::filesystem::copy_file("/bin/true", folder.Path("program"));
+    std::ofstream(folder.Path("text")) << "no program\n";
+    const struct {
+        const char* name;
+        std::string exeName;
+        bool restarted;
+        const char* reason;
+    } cases[] = {
+        {"a program at the path", folder.Path("program"), true, ""},
+        {"nothing at the path (its folder renamed)", folder.Path("gone/quorva"), false,
+         "No such file or directory"},
+        {"a file that is no program", folder.Path("text"), false, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TApplication application(c.exeName);
+        bool openAfterRestart = false;
+        QString failure;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ErrorDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->RestartButton()->click();
+            openAfterRestart = dialog->isVisible();
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("restartFailure"));
+            ASSERT_NE(label, nullptr);
+            if (label->isVisible())
+                failure = label->text();
+            if (openAfterRestart)
+                dialog->ContinueButton()->click();
+        });
+        Dispatch([] { throw EConvertError("'x' is not a valid floating point value"); });
+
+        EXPECT_EQ(application.Terminated(), c.restarted);
+        EXPECT_EQ(openAfterRestart, !c.restarted) << "the dialog stays while the program runs on";
+        if (c.restarted) {
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        } else {
+            EXPECT_TRUE(failure.contains(QStringLiteral("could not be restarted"))) << failure.toStdString();
+            EXPECT_TRUE(failure.contains(QString::fromStdString(c.exeName))) << failure.toStdString();
+            EXPECT_TRUE(failure.contains(QString::fromUtf8(c.reason))) << failure.toStdString();
+        }
+    }
+}
+
+TEST(ApplicationReport, TheReportViewSaysWhetherTheEntryWasWrittenAndWhere) {
+    enum class ReportFile { New, Earlier, FolderGone, FifoNobodyReads, FifoWithAReader };
+    const struct {
+        const char* name;
+        ReportFile file;
+        const char* failure; // "" when the entry is appended
+    } cases[] = {
+        {"a new file", ReportFile::New, ""},
+        {"a file with an earlier report", ReportFile::Earlier, ""},
+        {"the program's folder renamed", ReportFile::FolderGone, "No such file or directory"},
+        {"a FIFO that nobody reads", ReportFile::FifoNobodyReads, "No such device or address"},
+        {"a FIFO with a reader", ReportFile::FifoWithAReader, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder;
+        TApplication application(folder.Path(c.file == ReportFile::FolderGone ? "gone/quorva" : "quorva"));
+        const std::string reportPath = application.BugReportPath();
+        const bool fifo = c.file == ReportFile::FifoNobodyReads || c.file == ReportFile::FifoWithAReader;
+        if (c.file == ReportFile::Earlier)
+            std::ofstream(reportPath) << "earlier report\n";
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(reportPath.c_str(), 0644), 0);
+        }
+        const int reader =
+            c.file == ReportFile::FifoWithAReader ? ::open(reportPath.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+
+        QString shownPath;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ErrorDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->ShowReportButton()->click();
+            shownPath = dialog->ReportView()->findChild<QLabel*>(QStringLiteral("reportPath"))->text();
+            dialog->ReportView()->close();
+            dialog->ContinueButton()->click();
+        });
+        EXPECT_TRUE(ReturnsWithoutAFifoPeer(reportPath, [] {
+            Dispatch([] { throw EConvertError("'x' is not a valid floating point value"); });
+        })) << "the handler waited for the FIFO's peer";
+
+        const QString path = QString::fromStdString(reportPath);
+        if (*c.failure == '\0') {
+            EXPECT_EQ(shownPath, QStringLiteral("Appended to ") + path);
+            const std::string report = ReadFile(reportPath);
+            EXPECT_EQ(report.rfind(c.file == ReportFile::Earlier ? "earlier report\ndate/time" : "date/time", 0),
+                      0u)
+                << report;
+            EXPECT_NE(report.find("'x' is not a valid floating point value"), std::string::npos);
+        } else {
+            EXPECT_EQ(shownPath, QStringLiteral("Not appended to ") + path + QStringLiteral(": ") +
+                                     QString::fromUtf8(c.failure));
+        }
+        if (fifo) {
+            EXPECT_TRUE(std::filesystem::is_fifo(reportPath)) << "the FIFO stays";
+        }
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+            ::close(reader);
+        }
+        EXPECT_FALSE(application.Terminated());
+    }
 }
 
 TEST(ErrorDialog, ShowsTheErrorAndReportsTheChosenButton) {
