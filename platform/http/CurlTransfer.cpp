@@ -12,6 +12,9 @@
 
 namespace {
 
+// What a body without a declared length first gets room for: an answer of some hundred rows.
+constexpr std::size_t FirstBodyBytes = 64 * 1024;
+
 void InitCurlOnce() {
     // Thread-safe: a function-local static is initialised exactly once.
     static const CURLcode initResult = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -238,8 +241,26 @@ std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count
     }
     transfer.bodyBytes_ += length;
     if (transfer.keepBody_)
-        transfer.reply_.Body.append(data, length);
+        transfer.Keep(std::string_view(data, length));
     return length;
+}
+
+void CurlTransfer::Keep(std::string_view bytes) {
+    std::string& body = reply_.Body;
+    if (body.capacity() - body.size() < bytes.size()) {
+        // The body grows at most twice: into what the reply declares (else a small first buffer), then at
+        // once to the limit, whose pages are only touched as they fill. Doubled piece by piece, a large body
+        // would leave every smaller copy of itself behind in the heap.
+        curl_off_t declared = -1;
+        if (body.empty() && curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK)
+            declared = -1;
+        const std::size_t needed = body.size() + bytes.size();
+        const std::size_t room = declared > 0   ? static_cast<std::size_t>(std::min<curl_off_t>(declared, MaxReplyBytes))
+                                 : needed <= FirstBodyBytes ? FirstBodyBytes
+                                                            : MaxReplyBytes;
+        body.reserve(std::max(room, needed));
+    }
+    body.append(bytes);
 }
 
 int CurlTransfer::OnConnected(void* self, char*, char*, int, int) {

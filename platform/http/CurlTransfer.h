@@ -59,6 +59,7 @@ class CurlTransfer {
     static int OnConnected(void* self, char*, char*, int, int);
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded);
     void TakeFinalStatus();
+    void Keep(std::string_view bytes);
     void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
 
     CURL* curl_ = nullptr;

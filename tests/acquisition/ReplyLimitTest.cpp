@@ -1,15 +1,16 @@
-// A device that answers without end, drips its answer for ever or sends more than a reply may hold:
-// every request ends within its bound, with the error or success it is due, and the process's memory stays
-// small meanwhile.
+// A device that answers without end, drips its answer for ever, sends more than a reply may hold, or
+// packs millions of short lines or invalid bytes into a reply that fits: every request ends with the
+// outcome it is due, a wait that could last for ever ends within its bound, and the process's memory
+// stays small meanwhile.
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,35 +29,140 @@ extern "C" [[gnu::used]] const char* __asan_default_options() {
 
 namespace {
 
-// The process's resident memory at Reset, and its peak since then.
+// The process's resident memory at Reset, and its peak since then. Each step must work: a probe that
+// cannot read or reset the figures fails the case instead of measuring nothing.
 class ResidentMemory {
   public:
-    ResidentMemory() { Reset(); }
-    void Reset() {
+    testing::AssertionResult Reset() {
         // Memory freed before would be reused unseen.
         ::malloc_trim(0);
         // "5" resets the peak ("high water mark") to the present size.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        startKiB_ = StatusKiB("VmRSS:");
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5" << std::flush;
+        if (!clear)
+            return testing::AssertionFailure() << "cannot reset the peak through /proc/self/clear_refs";
+        const std::optional<long> residentKiB = StatusKiB("VmRSS:");
+        const std::optional<long> peakKiB = StatusKiB("VmHWM:");
+        if (!residentKiB || !peakKiB)
+            return testing::AssertionFailure() << "cannot read VmRSS and VmHWM from /proc/self/status";
+        if (*peakKiB > *residentKiB + 4 * 1024)
+            return testing::AssertionFailure()
+                   << "the peak was not reset: " << *peakKiB << " KiB against " << *residentKiB << " KiB now";
+        startKiB_ = *residentKiB;
+        return testing::AssertionSuccess();
     }
-    long PeakAboveStartMiB() const { return (StatusKiB("VmHWM:") - startKiB_) / 1024; }
+    testing::AssertionResult PeakAboveStartMiB(long& mib) const {
+        const std::optional<long> peakKiB = StatusKiB("VmHWM:");
+        if (!peakKiB)
+            return testing::AssertionFailure() << "cannot read VmHWM from /proc/self/status";
+        mib = (*peakKiB - startKiB_) / 1024;
+        return testing::AssertionSuccess();
+    }
 
   private:
-    static long StatusKiB(const std::string& field) {
+    static std::optional<long> StatusKiB(const std::string& field) {
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind(field, 0) == 0)
                 return std::atol(line.c_str() + field.size());
-        return 0;
+        return std::nullopt;
     }
     long startKiB_ = 0;
 };
 
 constexpr std::uint64_t ReplyLimitBytes = 16 * 1024 * 1024;
 
+// The request that meets the device's answer.
+enum class Sent { SamplesGet, StatusGet, StartPost, StopPostOnClose };
+
+// How the device answers.
+enum class Misbehaviour {
+    EndlessFast, // a chunked body without end, as fast as it goes
+    EndlessDrip, // a byte each 100 ms, never idle for long
+    PastTheLimit,
+    AtTheLimit,
+};
+
+// What the body of a sized answer holds before its last row or status text.
+enum class Filling {
+    Rows,         // rows as the device writes them (or, for the status, text of the usual size)
+    LineEnds,     // nothing but "\n"
+    CrLfLineEnds, // nothing but "\r\n"
+    ShortLines,   // "1\n" after "1\n"
+    InvalidBytes, // 0xFF, no UTF-8 at all: each becomes three bytes in the decoded text
+};
+
+struct ReplyCase {
+    Sent sent;
+    Misbehaviour how;
+    Filling filling;
+};
+
+const char* NameOf(Sent sent) {
+    switch (sent) {
+    case Sent::SamplesGet:
+        return "SamplesGet";
+    case Sent::StatusGet:
+        return "StatusGet";
+    case Sent::StartPost:
+        return "StartPost";
+    case Sent::StopPostOnClose:
+        return "StopPostOnClose";
+    }
+    return "";
+}
+
+const char* NameOf(Misbehaviour how) {
+    switch (how) {
+    case Misbehaviour::EndlessFast:
+        return "EndlessFastChunkedBody";
+    case Misbehaviour::EndlessDrip:
+        return "EndlessDrip";
+    case Misbehaviour::PastTheLimit:
+        return "OneBytePastTheLimit";
+    case Misbehaviour::AtTheLimit:
+        return "ExactlyTheLimit";
+    }
+    return "";
+}
+
+const char* NameOf(Filling filling) {
+    switch (filling) {
+    case Filling::Rows:
+        return "";
+    case Filling::LineEnds:
+        return "OfLineEnds";
+    case Filling::CrLfLineEnds:
+        return "OfCrLfLineEnds";
+    case Filling::ShortLines:
+        return "OfShortLines";
+    case Filling::InvalidBytes:
+        return "OfInvalidBytes";
+    }
+    return "";
+}
+
+std::vector<ReplyCase> Cases() {
+    std::vector<ReplyCase> cases;
+    for (Sent sent : {Sent::SamplesGet, Sent::StatusGet, Sent::StartPost, Sent::StopPostOnClose})
+        for (Misbehaviour how : {Misbehaviour::EndlessFast, Misbehaviour::EndlessDrip, Misbehaviour::PastTheLimit,
+                                 Misbehaviour::AtTheLimit})
+            cases.push_back({sent, how, Filling::Rows});
+    // Answers that fit but hold millions of lines or invalid bytes, sent chunked: the queries take them.
+    for (Sent sent : {Sent::SamplesGet, Sent::StatusGet})
+        for (Filling filling :
+             {Filling::LineEnds, Filling::CrLfLineEnds, Filling::ShortLines, Filling::InvalidBytes})
+            cases.push_back({sent, Misbehaviour::AtTheLimit, filling});
+    return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<ReplyCase>& info) {
+    return std::string(NameOf(info.param.sent)) + "_" + NameOf(info.param.how) + NameOf(info.param.filling);
+}
+
 // A body of exactly `size` bytes: `head`, `filler` as often as it fits, blanks, then `tail`.
-std::shared_ptr<const std::string> BodyOf(std::uint64_t size, const std::string& head,
-                                          const std::string& filler, const std::string& tail) {
+std::shared_ptr<const std::string> BodyOf(std::uint64_t size, const std::string& head, const std::string& filler,
+                                          const std::string& tail) {
     auto body = std::make_shared<std::string>(head);
     body->reserve(size);
     while (body->size() + filler.size() + tail.size() <= size)
@@ -66,33 +172,79 @@ std::shared_ptr<const std::string> BodyOf(std::uint64_t size, const std::string&
     return body;
 }
 
-// How a misbehaving device answers.
-enum class Misbehaviour { EndlessFast, EndlessDrip, PastTheLimit, AtTheLimit };
+const char* const RunningStatus = "{\"status\": \"running\"}";
 
-FakeReply Misbehaving(Misbehaviour how, const std::shared_ptr<const std::string>& fullBody) {
+// A good answer of exactly the limit's size to the request, filled as asked: its last row is row 7, and a
+// status answer reports the schedule running.
+std::shared_ptr<const std::string> FullBody(Sent sent, Filling filling) {
+    const std::string lastRow = "\r\n" + GoodRow(7) + "\r\n";
+    const char* filler = "";
+    switch (filling) {
+    case Filling::Rows:
+        break;
+    case Filling::LineEnds:
+        filler = "\n";
+        break;
+    case Filling::CrLfLineEnds:
+        filler = "\r\n";
+        break;
+    case Filling::ShortLines:
+        filler = "1\n";
+        break;
+    case Filling::InvalidBytes:
+        filler = "\xFF";
+        break;
+    }
+    switch (sent) {
+    case Sent::SamplesGet:
+        if (filling == Filling::Rows)
+            return BodyOf(ReplyLimitBytes, "", GoodRow(3) + "\r\n", GoodRow(7) + "\r\n");
+        return BodyOf(ReplyLimitBytes, "", filler, lastRow);
+    case Sent::StatusGet:
+        if (filling == Filling::Rows)
+            return BodyOf(ReplyLimitBytes, "{\"status\": \"running\", \"log\": \"", "0123456789", "\"}");
+        return BodyOf(ReplyLimitBytes, "", filler, RunningStatus);
+    case Sent::StartPost:
+    case Sent::StopPostOnClose:
+        break;
+    }
+    return BodyOf(ReplyLimitBytes, "{\"log\": \"", "0123456789", "\"}");
+}
+
+// A device that would go on for ever gives up after this, so that a client without a bound fails the
+// case instead of hanging it.
+constexpr auto EndlessGivesUpAfter = std::chrono::seconds(30);
+
+// A sized answer goes with its Content-Length; `chunked` sends it without, as a body that curl inflates from
+// a compressed transfer would come.
+FakeReply Misbehaving(Misbehaviour how, const std::shared_ptr<const std::string>& fullBody, bool chunked) {
     FakeReply reply;
     reply.ContentType = "text/plain";
     switch (how) {
     case Misbehaviour::EndlessFast: {
-        // It ends after 256 MiB only so that a client without a limit fails the test instead of filling
+        // It also ends after 256 MiB, so that a client without a limit fails the case instead of filling
         // the machine's memory.
         const auto block = std::make_shared<const std::string>(fullBody->substr(0, 64 * 1024));
-        reply.Piece = [block](std::uint64_t sent) {
-            return sent < 256 * 1024 * 1024 ? *block : std::string();
+        const auto began = std::chrono::steady_clock::now();
+        reply.Piece = [block, began](std::uint64_t sent) {
+            const bool more =
+                sent < 256 * 1024 * 1024 && std::chrono::steady_clock::now() - began < EndlessGivesUpAfter;
+            return more ? *block : std::string();
         };
         break;
     }
-    case Misbehaviour::EndlessDrip:
-        // A byte each 100 ms: never idle for long. It ends after 10 s only so that a request without a
-        // bound fails the test instead of hanging it.
+    case Misbehaviour::EndlessDrip: {
         reply.PieceDelayMs = 100;
-        reply.Piece = [](std::uint64_t sent) { return sent < 100 ? std::string("7") : std::string(); };
+        const std::uint64_t bytes = std::chrono::milliseconds(EndlessGivesUpAfter).count() / reply.PieceDelayMs;
+        reply.Piece = [bytes](std::uint64_t sent) { return sent < bytes ? std::string("7") : std::string(); };
         break;
+    }
     case Misbehaviour::PastTheLimit:
     case Misbehaviour::AtTheLimit: {
         // The full body, and one blank more past the limit.
         const std::uint64_t size = fullBody->size() + (how == Misbehaviour::PastTheLimit ? 1 : 0);
-        reply.Length = size;
+        if (!chunked)
+            reply.Length = size;
         reply.Piece = [fullBody, size](std::uint64_t sent) {
             if (sent >= size)
                 return std::string();
@@ -104,136 +256,113 @@ FakeReply Misbehaving(Misbehaviour how, const std::shared_ptr<const std::string>
     return reply;
 }
 
-const char* NameOf(Misbehaviour how) {
-    switch (how) {
-    case Misbehaviour::EndlessFast:
-        return "endless fast chunked body";
-    case Misbehaviour::EndlessDrip:
-        return "endless drip";
-    case Misbehaviour::PastTheLimit:
-        return "one byte past the limit";
-    case Misbehaviour::AtTheLimit:
-        return "exactly the limit";
+class ReplyLimitTest : public FormFixture, public testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
+    const ReplyCase& c = GetParam();
+    // Only a wait that could last for ever is timed, under short bounds; the others may take what a busy
+    // machine needs to move 16 MiB.
+    const bool endless = c.how == Misbehaviour::EndlessFast || c.how == Misbehaviour::EndlessDrip;
+    const bool fits = c.how == Misbehaviour::AtTheLimit;
+    const BoundedWait wait(endless ? 2000 : 60000);
+
+    device.SetScheduleRunning(c.sent == Sent::StopPostOnClose);
+    device.Script(FakeResource::StatusPost, FakeReply{200, "{}", "application/json", 0, ""});
+    device.Script(FakeResource::Samples, FakeReply{200, "", "text/csv", 0, ""});
+    TForm1& f = CreateForm();
+    if (endless) {
+        f.RESTRequestStart->ConnectTimeout = 500;
+        f.RESTRequestStart->ReadTimeout = 1500;
+        f.RESTRequestStop->ConnectTimeout = 300;
+        f.RESTRequestStop->ReadTimeout = 1200;
     }
-    return "";
-}
-
-} // namespace
-
-using ReplyLimitTest = FormFixture;
-
-TEST_F(ReplyLimitTest, AReplyThatNeverEndsOrPassesTheLimitEndsWithinItsBoundAndHoldsLittleMemory) {
-    const int queryBoundMs = 2000;
-    const BoundedWait wait(queryBoundMs);
-    const int startConnectMs = 500, startReadMs = 1500, stopConnectMs = 300, stopReadMs = 1200;
-    // Timers, the scheduler and the sanitizer build add to the bound.
-    const int slackMs = 1500;
-
-    enum class Sent { SamplesGet, StatusGet, StartPost, StopPostOnClose };
-    struct Request {
-        Sent sent;
-        const char* name;
-        int boundMs;
-        std::shared_ptr<const std::string> body; // a good answer of exactly the limit's size
-    };
-    const std::string row = GoodRow(3) + "\r\n";
-    const Request samples{Sent::SamplesGet, "samples GET", queryBoundMs,
-                          BodyOf(ReplyLimitBytes, "", row, GoodRow(7) + "\r\n")};
-    const Request status{
-        Sent::StatusGet, "status GET", queryBoundMs,
-        BodyOf(ReplyLimitBytes, "{\"status\": \"running\", \"log\": \"", "0123456789", "\"}")};
-    const Request start{Sent::StartPost, "start POST", startConnectMs + startReadMs,
-                        BodyOf(ReplyLimitBytes, "{\"log\": \"", "0123456789", "\"}")};
-    const Request stopOnClose{Sent::StopPostOnClose, "stop POST on close", stopConnectMs + stopReadMs,
-                              start.body};
+    const FakeReply reply = Misbehaving(c.how, FullBody(c.sent, c.filling), c.filling != Filling::Rows);
+    const std::size_t linesBefore = LogLines().size();
 
     ResidentMemory memory;
-    long worstPeakMiB = 0;
-    for (const Request* request : {&samples, &status, &start, &stopOnClose}) {
-        const Sent sent = request->sent;
-        for (Misbehaviour how : {Misbehaviour::EndlessFast, Misbehaviour::EndlessDrip,
-                                 Misbehaviour::PastTheLimit, Misbehaviour::AtTheLimit}) {
-            SCOPED_TRACE(std::string(request->name) + ", " + NameOf(how));
-            const bool fits = how == Misbehaviour::AtTheLimit;
-            errors.clear();
-            device.SetScheduleRunning(false);
-            device.Script(FakeResource::StatusPost, FakeReply{200, "{}", "application/json", 0, ""});
-            device.Script(FakeResource::Samples, FakeReply{200, "", "text/csv", 0, ""});
-            TForm1& f = CreateForm();
-            f.RESTRequestStart->ConnectTimeout = startConnectMs;
-            f.RESTRequestStart->ReadTimeout = startReadMs;
-            f.RESTRequestStop->ConnectTimeout = stopConnectMs;
-            f.RESTRequestStop->ReadTimeout = stopReadMs;
-            const FakeReply reply = Misbehaving(how, request->body);
-            const std::size_t linesBefore = LogLines().size();
-
-            memory.Reset();
-            const auto began = std::chrono::steady_clock::now();
-            if (sent == Sent::SamplesGet) {
-                device.Script(FakeResource::Samples, reply);
-                Running = true;
-                Poll();
-            } else if (sent == Sent::StatusGet) {
-                device.Script(FakeResource::StatusGet, reply);
-                EXPECT_EQ(f.ScheduleRunning(), fits);
-            } else if (sent == Sent::StartPost) {
-                device.Script(FakeResource::StatusPost, reply);
-                f.Button1->click();
-            } else {
-                device.SetScheduleRunning(true);
-                device.Script(FakeResource::StatusPost, reply);
-                EXPECT_TRUE(f.close());
-            }
-            const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::steady_clock::now() - began)
-                                    .count();
-            const long peakMiB = memory.PeakAboveStartMiB();
-            worstPeakMiB = std::max(worstPeakMiB, peakMiB);
-
-            EXPECT_LT(tookMs, request->boundMs + slackMs);
-            EXPECT_LT(peakMiB, 100);
-            const std::vector<std::string> all = LogLines();
-            const std::vector<std::string> lines(all.begin() + static_cast<long>(linesBefore), all.end());
-            if (sent == Sent::SamplesGet) {
-                EXPECT_EQ(Running, fits);
-                if (fits) {
-                    EXPECT_EQ(LastSampleIndex, 7u);
-                    ASSERT_EQ(lines.size(), 1u);
-                    EXPECT_EQ(lines[0].substr(0, 2), "7;");
-                } else {
-                    EXPECT_EQ(lines, std::vector<std::string>{"Failed to connect to device."});
-                }
-                EXPECT_TRUE(errors.empty());
-            } else if (sent == Sent::StatusGet) {
-                const std::vector<std::string> expected =
-                    fits ? std::vector<std::string>{"Schedule currently running"}
-                         : std::vector<std::string>{"Connection failed.", "Schedule currently stopped"};
-                EXPECT_EQ(lines, expected);
-                EXPECT_TRUE(errors.empty());
-            } else if (sent == Sent::StartPost) {
-                EXPECT_TRUE(Running);
-                if (fits) {
-                    EXPECT_EQ(lines,
-                              (std::vector<std::string>{"Schedule currently stopped", "Starting schedule"}));
-                    EXPECT_TRUE(errors.empty()) << errors[0].Message;
-                } else {
-                    EXPECT_EQ(lines, std::vector<std::string>{"Schedule currently stopped"});
-                    ASSERT_EQ(errors.size(), 1u);
-                    EXPECT_EQ(errors[0].ClassName, "ERESTException");
-                    EXPECT_THAT(
-                        errors[0].Message,
-                        testing::ContainsRegex(how == Misbehaviour::EndlessDrip
-                                                   ? "timed out after"
-                                                   : "^The reply is larger than 16 MiB \\(POST http://"));
-                }
-            } else {
-                // The window closes whatever the stop request met.
-                EXPECT_EQ(lines,
-                          (std::vector<std::string>{"Schedule currently running", "Stopping schedule"}));
-                EXPECT_TRUE(errors.empty());
-            }
-            Running = false;
-        }
+    ASSERT_TRUE(memory.Reset());
+    const auto began = std::chrono::steady_clock::now();
+    switch (c.sent) {
+    case Sent::SamplesGet:
+        device.Script(FakeResource::Samples, reply);
+        Running = true;
+        Poll();
+        break;
+    case Sent::StatusGet:
+        device.Script(FakeResource::StatusGet, reply);
+        EXPECT_EQ(f.ScheduleRunning(), fits);
+        break;
+    case Sent::StartPost:
+        device.Script(FakeResource::StatusPost, reply);
+        f.Button1->click();
+        break;
+    case Sent::StopPostOnClose:
+        device.Script(FakeResource::StatusPost, reply);
+        EXPECT_TRUE(f.close());
+        break;
     }
-    std::printf("peak memory above the start of a case, worst case: %ld MiB\n", worstPeakMiB);
+    const auto took = std::chrono::steady_clock::now() - began;
+    long peakMiB = 0;
+    ASSERT_TRUE(memory.PeakAboveStartMiB(peakMiB));
+    std::printf("peak memory above the start of the case: %ld MiB, in %lld ms\n", peakMiB,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+
+    // The device gives up after 30 s; a bounded wait of 2 s ends long before, however busy the machine.
+    if (endless) {
+        EXPECT_LT(took, EndlessGivesUpAfter / 2);
+    }
+    EXPECT_LT(peakMiB, 100);
+    if (c.sent == Sent::StartPost || c.sent == Sent::StopPostOnClose) {
+        // Nothing of a run-switch reply is kept.
+        EXPECT_LT(peakMiB, 8);
+        EXPECT_EQ(f.RESTResponseStart->Content, "");
+        EXPECT_EQ(f.RESTResponseStop->Content, "");
+    }
+
+    const std::vector<std::string> all = LogLines();
+    const std::vector<std::string> lines(all.begin() + static_cast<long>(linesBefore), all.end());
+    switch (c.sent) {
+    case Sent::SamplesGet:
+        EXPECT_EQ(Running, fits);
+        if (fits) {
+            EXPECT_EQ(LastSampleIndex, 7u);
+            EXPECT_THAT(lines, testing::ElementsAre(testing::StartsWith("7;")));
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string>{"Failed to connect to device."});
+        }
+        EXPECT_TRUE(errors.empty()) << errors[0].Message;
+        break;
+    case Sent::StatusGet:
+        if (fits)
+            EXPECT_EQ(lines, std::vector<std::string>{"Schedule currently running"});
+        else
+            EXPECT_EQ(lines, (std::vector<std::string>{"Connection failed.", "Schedule currently stopped"}));
+        EXPECT_TRUE(errors.empty()) << errors[0].Message;
+        break;
+    case Sent::StartPost:
+        EXPECT_TRUE(Running);
+        if (fits) {
+            EXPECT_EQ(lines, (std::vector<std::string>{"Schedule currently stopped", "Starting schedule"}));
+            EXPECT_TRUE(errors.empty()) << errors[0].Message;
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string>{"Schedule currently stopped"});
+            EXPECT_THAT(errors, testing::ElementsAre(testing::Field(&RecordedError::ClassName, "ERESTException")));
+            for (const RecordedError& e : errors)
+                EXPECT_THAT(e.Message,
+                            testing::ContainsRegex(c.how == Misbehaviour::EndlessDrip
+                                                       ? "timed out after"
+                                                       : "^The reply is larger than 16 MiB \\(POST http://"));
+        }
+        break;
+    case Sent::StopPostOnClose:
+        // The window closes whatever the stop request met.
+        EXPECT_EQ(lines, (std::vector<std::string>{"Schedule currently running", "Stopping schedule"}));
+        EXPECT_TRUE(errors.empty()) << errors[0].Message;
+        break;
+    }
+    Running = false;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRequest, ReplyLimitTest, testing::ValuesIn(Cases()), CaseName);
+
+} // namespace

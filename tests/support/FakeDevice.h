@@ -34,9 +34,9 @@ struct FakeReply {
     // one: Piece(sent) gives what follows the first `sent` bytes, "" once the body is complete. Each piece
     // waits PieceDelayMs first (cut short when the device stops). Sent chunked, or with a Content-Length
     // when Length is set. Sending ends when the client goes away.
-    std::function<std::string(std::uint64_t sent)> Piece;
+    std::function<std::string(std::uint64_t sent)> Piece = {};
     int PieceDelayMs = 0;
-    std::optional<std::uint64_t> Length;
+    std::optional<std::uint64_t> Length = {};
 };
 
 struct SampleRow {
