@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <string_view>
 #include <utility>
@@ -93,12 +94,14 @@ template <class Valid, class Invalid> void WalkUtf8(std::string_view text, Valid
             i += length;
             continue;
         }
-        valid(text.substr(runStart, i - runStart));
+        if (i > runStart)
+            valid(text.substr(runStart, i - runStart));
         invalid();
         i += prefix;
         runStart = i;
     }
-    valid(text.substr(runStart));
+    if (text.size() > runStart)
+        valid(text.substr(runStart));
 }
 
 std::string Iconv(iconv_t cd, std::string_view bytes, std::size_t unitBytes) {
@@ -165,10 +168,18 @@ std::string SanitizeUtf8(std::string bytes) {
     if (valid)
         return bytes;
     // Each invalid byte can become three: sized once, so the copy is made without regrowing.
-    std::string sanitized;
-    sanitized.reserve(sanitizedSize);
+    std::string sanitized(sanitizedSize, '\0');
+    char* out = sanitized.data();
     WalkUtf8(
-        bytes, [&](std::string_view run) { sanitized.append(run); }, [&] { sanitized += kReplacement; });
+        bytes,
+        [&](std::string_view run) {
+            std::memcpy(out, run.data(), run.size());
+            out += run.size();
+        },
+        [&] {
+            std::memcpy(out, kReplacement.data(), kReplacement.size());
+            out += kReplacement.size();
+        });
     return sanitized;
 }
 
