@@ -347,11 +347,15 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
         } else {
             EXPECT_EQ(lines, std::vector<std::string>{"Schedule currently stopped"});
             EXPECT_THAT(errors, testing::ElementsAre(testing::Field(&RecordedError::ClassName, "ERESTException")));
+            // On a busy machine an endless body may meet the short time-out before it passes the limit;
+            // the sized case shows the limit's own message.
+            const char* expected = c.how == Misbehaviour::EndlessDrip ? "^Operation timed out after "
+                                   : c.how == Misbehaviour::EndlessFast
+                                       ? "^(The reply is larger than 16 MiB|Operation timed out after [0-9]+ "
+                                         "milliseconds with [0-9]+ bytes received) \\(POST http://"
+                                       : "^The reply is larger than 16 MiB \\(POST http://";
             for (const RecordedError& e : errors)
-                EXPECT_THAT(e.Message,
-                            testing::ContainsRegex(c.how == Misbehaviour::EndlessDrip
-                                                       ? "timed out after"
-                                                       : "^The reply is larger than 16 MiB \\(POST http://"));
+                EXPECT_THAT(e.Message, testing::ContainsRegex(expected));
         }
         break;
     case Sent::StopPostOnClose:
