@@ -116,6 +116,7 @@ void ErrorDialog::Restart() {
     if (!failure.isEmpty()) {
         restartFailure_->setText(tr("The application could not be restarted: %1").arg(failure));
         restartFailure_->show();
+        adjustSize(); // room for the new line
         return;
     }
     choice_ = Choice::Restart;
