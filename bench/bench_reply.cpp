@@ -68,13 +68,16 @@ void Poll(benchmark::State& state) {
     }
     Running = false;
 }
-BENCHMARK(Poll)
-    ->ArgName("filling")
-    ->DenseRange(Rows, InvalidBytes)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Every filling; medians of five runs of 20 calls.
+void EveryFilling(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("filling")
+        ->DenseRange(Rows, InvalidBytes)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(Poll)->Apply(EveryFilling);
 
 void StatusQuery(benchmark::State& state) {
     Bench& bench = TheBench();
@@ -83,13 +86,7 @@ void StatusQuery(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(bench.form->ScheduleRunning());
 }
-BENCHMARK(StatusQuery)
-    ->ArgName("filling")
-    ->DenseRange(Rows, InvalidBytes)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(StatusQuery)->Apply(EveryFilling);
 
 } // namespace
 

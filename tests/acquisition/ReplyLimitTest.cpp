@@ -98,49 +98,11 @@ struct ReplyCase {
     Filling filling;
 };
 
-const char* NameOf(Sent sent) {
-    switch (sent) {
-    case Sent::SamplesGet:
-        return "SamplesGet";
-    case Sent::StatusGet:
-        return "StatusGet";
-    case Sent::StartPost:
-        return "StartPost";
-    case Sent::StopPostOnClose:
-        return "StopPostOnClose";
-    }
-    return "";
-}
-
-const char* NameOf(Misbehaviour how) {
-    switch (how) {
-    case Misbehaviour::EndlessFast:
-        return "EndlessFastChunkedBody";
-    case Misbehaviour::EndlessDrip:
-        return "EndlessDrip";
-    case Misbehaviour::PastTheLimit:
-        return "OneBytePastTheLimit";
-    case Misbehaviour::AtTheLimit:
-        return "ExactlyTheLimit";
-    }
-    return "";
-}
-
-const char* NameOf(Filling filling) {
-    switch (filling) {
-    case Filling::Rows:
-        return "";
-    case Filling::LineEnds:
-        return "OfLineEnds";
-    case Filling::CrLfLineEnds:
-        return "OfCrLfLineEnds";
-    case Filling::ShortLines:
-        return "OfShortLines";
-    case Filling::InvalidBytes:
-        return "OfInvalidBytes";
-    }
-    return "";
-}
+// Names for the cases, in the order of each enumeration.
+constexpr const char* SentNames[] = {"SamplesGet", "StatusGet", "StartPost", "StopPostOnClose"};
+constexpr const char* MisbehaviourNames[] = {"EndlessFastChunkedBody", "EndlessDrip", "OneBytePastTheLimit",
+                                             "ExactlyTheLimit"};
+constexpr const char* FillingNames[] = {"", "OfLineEnds", "OfCrLfLineEnds", "OfShortLines", "OfInvalidBytes"};
 
 std::vector<ReplyCase> Cases() {
     std::vector<ReplyCase> cases;
@@ -157,7 +119,9 @@ std::vector<ReplyCase> Cases() {
 }
 
 std::string CaseName(const testing::TestParamInfo<ReplyCase>& info) {
-    return std::string(NameOf(info.param.sent)) + "_" + NameOf(info.param.how) + NameOf(info.param.filling);
+    const ReplyCase& c = info.param;
+    return std::string(SentNames[static_cast<int>(c.sent)]) + "_" + MisbehaviourNames[static_cast<int>(c.how)] +
+           FillingNames[static_cast<int>(c.filling)];
 }
 
 // A body of exactly `size` bytes: `head`, `filler` as often as it fits, blanks, then `tail`.
