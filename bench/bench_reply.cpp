@@ -91,7 +91,5 @@ BENCHMARK(StatusQuery)->Apply(EveryFilling);
 } // namespace
 
 int main(int argc, char** argv) {
-    return formbench::RunWithApplication(argc, argv, [] {
-        TheBench().form.reset();
-    });
+    return formbench::RunWithApplication(argc, argv, [] { TheBench().form.reset(); });
 }

@@ -252,10 +252,12 @@ void CurlTransfer::Keep(std::string_view bytes) {
         // once to the limit, whose pages are only touched as they fill. Doubled piece by piece, a large body
         // would leave every smaller copy of itself behind in the heap.
         curl_off_t declared = -1;
-        if (body.empty() && curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK)
+        if (body.empty() &&
+            curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK)
             declared = -1;
         const std::size_t needed = body.size() + bytes.size();
-        const std::size_t room = declared > 0   ? static_cast<std::size_t>(std::min<curl_off_t>(declared, MaxReplyBytes))
+        const std::size_t room = declared > 0
+                                     ? static_cast<std::size_t>(std::min<curl_off_t>(declared, MaxReplyBytes))
                                  : needed <= FirstBodyBytes ? FirstBodyBytes
                                                             : MaxReplyBytes;
         body.reserve(std::max(room, needed));

@@ -23,6 +23,7 @@ std::string TIdHTTP::Get(const std::string& URL) {
     CurlReply& reply = transfer.Reply();
     if (reply.StatusCode < 200 || reply.StatusCode > 299)
         throw EIdHTTPProtocolException(static_cast<int>(reply.StatusCode),
-                                       DecodeBody(std::move(reply.Body), reply.ContentType), reply.StatusLine);
+                                       DecodeBody(std::move(reply.Body), reply.ContentType),
+                                       reply.StatusLine);
     return DecodeBody(std::move(reply.Body), reply.ContentType);
 }

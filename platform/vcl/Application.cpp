@@ -118,7 +118,8 @@ std::string RunningExecutablePath() {
 
 TApplication::TApplication() : TApplication(RunningExecutablePath()) {}
 
-TApplication::TApplication(std::string exeName) : exeName_(std::move(exeName)), title_(ApplicationTitle(exeName_)) {
+TApplication::TApplication(std::string exeName)
+    : exeName_(std::move(exeName)), title_(ApplicationTitle(exeName_)) {
     Application = this;
 }
 

@@ -19,7 +19,8 @@ class ErrorDialog : public QDialog {
     // report: the text meant for the report file at reportPath for this error; reportFailure: why it could
     // not be appended there, empty when it was.
     ErrorDialog(const QString& title, const QString& className, const QString& message, const QString& report,
-                const QString& reportPath, const QString& reportFailure = QString(), QWidget* parent = nullptr);
+                const QString& reportPath, const QString& reportFailure = QString(),
+                QWidget* parent = nullptr);
 
     // What Restart does before the dialog closes: "" once the new run has started, else why not, which the
     // dialog then shows while it stays open. Without one, Restart only closes the dialog.

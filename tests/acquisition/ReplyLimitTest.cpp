@@ -107,8 +107,8 @@ constexpr const char* FillingNames[] = {"", "OfLineEnds", "OfCrLfLineEnds", "OfS
 std::vector<ReplyCase> Cases() {
     std::vector<ReplyCase> cases;
     for (Sent sent : {Sent::SamplesGet, Sent::StatusGet, Sent::StartPost, Sent::StopPostOnClose})
-        for (Misbehaviour how : {Misbehaviour::EndlessFast, Misbehaviour::EndlessDrip, Misbehaviour::PastTheLimit,
-                                 Misbehaviour::AtTheLimit})
+        for (Misbehaviour how : {Misbehaviour::EndlessFast, Misbehaviour::EndlessDrip,
+                                 Misbehaviour::PastTheLimit, Misbehaviour::AtTheLimit})
             cases.push_back({sent, how, Filling::Rows});
     // Answers that fit but hold millions of lines or invalid bytes, sent chunked: the queries take them.
     for (Sent sent : {Sent::SamplesGet, Sent::StatusGet})
@@ -120,13 +120,13 @@ std::vector<ReplyCase> Cases() {
 
 std::string CaseName(const testing::TestParamInfo<ReplyCase>& info) {
     const ReplyCase& c = info.param;
-    return std::string(SentNames[static_cast<int>(c.sent)]) + "_" + MisbehaviourNames[static_cast<int>(c.how)] +
-           FillingNames[static_cast<int>(c.filling)];
+    return std::string(SentNames[static_cast<int>(c.sent)]) + "_" +
+           MisbehaviourNames[static_cast<int>(c.how)] + FillingNames[static_cast<int>(c.filling)];
 }
 
 // A body of exactly `size` bytes: `head`, `filler` as often as it fits, blanks, then `tail`.
-std::shared_ptr<const std::string> BodyOf(std::uint64_t size, const std::string& head, const std::string& filler,
-                                          const std::string& tail) {
+std::shared_ptr<const std::string> BodyOf(std::uint64_t size, const std::string& head,
+                                          const std::string& filler, const std::string& tail) {
     auto body = std::make_shared<std::string>(head);
     body->reserve(size);
     while (body->size() + filler.size() + tail.size() <= size)
@@ -199,7 +199,8 @@ FakeReply Misbehaving(Misbehaviour how, const std::shared_ptr<const std::string>
     }
     case Misbehaviour::EndlessDrip: {
         reply.PieceDelayMs = 100;
-        const std::uint64_t bytes = std::chrono::milliseconds(EndlessGivesUpAfter).count() / reply.PieceDelayMs;
+        const std::uint64_t bytes =
+            std::chrono::milliseconds(EndlessGivesUpAfter).count() / reply.PieceDelayMs;
         reply.Piece = [bytes](std::uint64_t sent) { return sent < bytes ? std::string("7") : std::string(); };
         break;
     }
@@ -310,7 +311,8 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
             EXPECT_TRUE(errors.empty()) << errors[0].Message;
         } else {
             EXPECT_EQ(lines, std::vector<std::string>{"Schedule currently stopped"});
-            EXPECT_THAT(errors, testing::ElementsAre(testing::Field(&RecordedError::ClassName, "ERESTException")));
+            EXPECT_THAT(errors,
+                        testing::ElementsAre(testing::Field(&RecordedError::ClassName, "ERESTException")));
             // On a busy machine an endless body may meet the short time-out before it passes the limit;
             // the sized case shows the limit's own message.
             const char* expected = c.how == Misbehaviour::EndlessDrip ? "^Operation timed out after "

@@ -180,7 +180,8 @@ SampleRowFields ParseSampleRowChecked(std::string_view body) {
     CheckLineList(answer);
     // The poll takes the last line alone; it must be the list's.
     const std::optional<std::string_view> lastLine = LastLineOf(body);
-    Require(lastLine.has_value() == (answer.Count() > 0), "LastLineOf finds a line exactly when SetText does");
+    Require(lastLine.has_value() == (answer.Count() > 0),
+            "LastLineOf finds a line exactly when SetText does");
     if (answer.Text().empty())
         return row;
     row.hasRow = true;

@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -215,18 +215,19 @@ TEST_F(TextFileTest, ALinkIsWrittenThrough) {
 
 // How the other end of a FIFO treats a save.
 enum class FifoReader {
-    None,          // nobody has the FIFO open
-    ReadsAfter,    // reads once the save has returned
-    DrainsLate,    // starts reading a while after the save began, then takes everything
-    LeavesEarly,   // takes 100 bytes, then closes its end
-    NeverReads,    // holds the FIFO open and reads nothing
+    None,        // nobody has the FIFO open
+    ReadsAfter,  // reads once the save has returned
+    DrainsLate,  // starts reading a while after the save began, then takes everything
+    LeavesEarly, // takes 100 bytes, then closes its end
+    NeverReads,  // holds the FIFO open and reads nothing
 };
 
 // Reads the FIFO from a thread as `manner` says; the reading end is opened at once, so a save finds it.
 class FifoReaderThread {
   public:
     FifoReaderThread(const std::string& path, FifoReader manner)
-        : manner_(manner), fd_(manner == FifoReader::None ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK)) {
+        : manner_(manner),
+          fd_(manner == FifoReader::None ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK)) {
         if (manner_ == FifoReader::DrainsLate || manner_ == FifoReader::LeavesEarly)
             thread_ = std::thread([this] { Read(); });
     }

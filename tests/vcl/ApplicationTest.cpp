@@ -389,8 +389,9 @@ TEST(ApplicationReport, TheReportViewSaysWhetherTheEntryWasWrittenAndWhere) {
         if (*c.failure == '\0') {
             EXPECT_EQ(shownPath, QStringLiteral("Appended to ") + path);
             const std::string report = ReadFile(reportPath);
-            EXPECT_EQ(report.rfind(c.file == ReportFile::Earlier ? "earlier report\ndate/time" : "date/time", 0),
-                      0u)
+            EXPECT_EQ(
+                report.rfind(c.file == ReportFile::Earlier ? "earlier report\ndate/time" : "date/time", 0),
+                0u)
                 << report;
             EXPECT_NE(report.find("'x' is not a valid floating point value"), std::string::npos);
         } else {
