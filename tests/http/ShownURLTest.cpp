@@ -13,35 +13,38 @@ TEST(ShownURL, HidesThePasswordThatTheRequestWouldSend) {
         std::string typed;
         std::string shown;
     } cases[] = {
-        {"http://user:s3cret@127.0.0.1", "http://user:***@127.0.0.1"},
-        {"http://user:s3cret@127.0.0.1:18080/api/v1.0/schedule/status",
-         "http://user:***@127.0.0.1:18080/api/v1.0/schedule/status"},
-        {"HTTPS://user:s3cret@[::1]:8443/x", "HTTPS://user:***@[::1]:8443/x"},
-        {"http://u:p%40x@localhost/", "http://u:***@localhost/"}, // encoded, as typed
-        {"http://:s3cret@localhost", "http://:***@localhost"},    // no user name
-        {"http://u:s3cret@localhost/a@b", "http://u:***@localhost/a@b"},
+        // The user names are loopback names as well, so that every URL here names only loopback, whichever
+        // part of it is read as the host.
+        {"http://localhost:s3cret@127.0.0.1", "http://localhost:***@127.0.0.1"},
+        {"http://localhost:s3cret@127.0.0.1:18080/api/v1.0/schedule/status",
+         "http://localhost:***@127.0.0.1:18080/api/v1.0/schedule/status"},
+        {"HTTPS://localhost:s3cret@[::1]:8443/x", "HTTPS://localhost:***@[::1]:8443/x"},
+        {"http://localhost:p%40x@127.0.0.1/", "http://localhost:***@127.0.0.1/"}, // encoded, as typed
+        {"http://:s3cret@localhost", "http://:***@localhost"},                     // no user name
+        {"http://localhost:s3cret@127.0.0.1/a@b", "http://localhost:***@127.0.0.1/a@b"},
         // curl takes one or three slashes after the scheme too, and sends the credentials.
-        {"http:/user:s3cret@localhost", "http:/user:***@localhost"},
-        {"http:///user:s3cret@localhost", "http:///user:***@localhost"},
-        // With no slash there is no scheme: curl reads the user "http" and the password "user:s3cret".
-        {"http:user:s3cret@localhost", "http:***@localhost"},
+        {"http:/localhost:s3cret@127.0.0.1", "http:/localhost:***@127.0.0.1"},
+        {"http:///localhost:s3cret@127.0.0.1", "http:///localhost:***@127.0.0.1"},
+        // With no slash there is no scheme: curl reads the user "http" and the password "localhost:s3cret".
+        {"http:localhost:s3cret@127.0.0.1", "http:***@127.0.0.1"},
         // No scheme at all: the user information starts at once, whatever the query holds.
-        {"user:s3cret@localhost/api", "user:***@localhost/api"},
-        {"user:s3cret@localhost/x?next=http://a", "user:***@localhost/x?next=http://a"},
+        {"localhost:s3cret@127.0.0.1/api", "localhost:***@127.0.0.1/api"},
+        {"localhost:s3cret@127.0.0.1/x?next=http://localhost/",
+         "localhost:***@127.0.0.1/x?next=http://localhost/"},
         // URLs that curl refuses: everything from the scheme up to the last '@' is hidden.
-        {"http://user:s3c/ret@localhost", "http://***@localhost"},
-        {"http://user:s3c#ret@localhost/", "http://***@localhost/"},
-        {"http://user:s3c?ret@localhost/", "http://***@localhost/"},
-        {"https://user:p@ss:w@rd@[::1]:8443/x", "https://***@[::1]:8443/x"},
-        {"http://user:s3cret@localhost:99999/", "http://***@localhost:99999/"},
-        {" http://user:s3cret@localhost", "***@localhost"},
-        {"http://user:s3cret@localhost/\0x"s, "http://***@localhost/\0x"s},
+        {"http://localhost:s3c/ret@127.0.0.1", "http://***@127.0.0.1"},
+        {"http://localhost:s3c#ret@127.0.0.1/", "http://***@127.0.0.1/"},
+        {"http://localhost:s3c?ret@127.0.0.1/", "http://***@127.0.0.1/"},
+        {"https://localhost:p@ss:w@rd@[::1]:8443/x", "https://***@[::1]:8443/x"},
+        {"http://localhost:s3cret@127.0.0.1:99999/", "http://***@127.0.0.1:99999/"},
+        {" http://localhost:s3cret@127.0.0.1", "***@127.0.0.1"},
+        {"http://localhost:s3cret@127.0.0.1/\0x"s, "http://***@127.0.0.1/\0x"s},
         // Nothing to hide.
-        {"http://user@127.0.0.1/api", "http://user@127.0.0.1/api"},
-        {"http://user:@127.0.0.1", "http://user:@127.0.0.1"}, // an empty password
+        {"http://localhost@127.0.0.1/api", "http://localhost@127.0.0.1/api"},
+        {"http://localhost:@127.0.0.1", "http://localhost:@127.0.0.1"}, // an empty password
         {"http://127.0.0.1/api/a:b@c?q=x:y@z#f:g@h", "http://127.0.0.1/api/a:b@c?q=x:y@z#f:g@h"},
         {"http://localhost", "http://localhost"},
-        {"http://user:s3c/ret", "http://user:s3c/ret"}, // refused, but holds no '@'
+        {"http://localhost:s3c/ret", "http://localhost:s3c/ret"}, // refused, but holds no '@'
         {"", ""},
     };
     for (const Case& c : cases) {
