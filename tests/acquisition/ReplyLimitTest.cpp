@@ -103,6 +103,8 @@ constexpr const char* SentNames[] = {"SamplesGet", "StatusGet", "StartPost", "St
 constexpr const char* MisbehaviourNames[] = {"EndlessFastChunkedBody", "EndlessDrip", "OneBytePastTheLimit",
                                              "ExactlyTheLimit"};
 constexpr const char* FillingNames[] = {"", "OfLineEnds", "OfCrLfLineEnds", "OfShortLines", "OfInvalidBytes"};
+// What each dense filling repeats (rows have bodies of their own).
+constexpr const char* Fillers[] = {"", "\n", "\r\n", "1\n", "\xFF"};
 
 std::vector<ReplyCase> Cases() {
     std::vector<ReplyCase> cases;
@@ -142,23 +144,7 @@ const char* const RunningStatus = "{\"status\": \"running\"}";
 // status answer reports the schedule running.
 std::shared_ptr<const std::string> FullBody(Sent sent, Filling filling) {
     const std::string lastRow = "\r\n" + GoodRow(7) + "\r\n";
-    const char* filler = "";
-    switch (filling) {
-    case Filling::Rows:
-        break;
-    case Filling::LineEnds:
-        filler = "\n";
-        break;
-    case Filling::CrLfLineEnds:
-        filler = "\r\n";
-        break;
-    case Filling::ShortLines:
-        filler = "1\n";
-        break;
-    case Filling::InvalidBytes:
-        filler = "\xFF";
-        break;
-    }
+    const char* const filler = Fillers[static_cast<int>(filling)];
     switch (sent) {
     case Sent::SamplesGet:
         if (filling == Filling::Rows)
