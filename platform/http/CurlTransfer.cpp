@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "Exceptions.h"
 
@@ -48,25 +47,25 @@ struct CurlUrlFree {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-// One part of a parsed URL as it stands in the URL; nullopt when the URL has none.
-std::optional<std::string> PartOf(CURLU* url, CURLUPart part) {
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr)
-        return std::nullopt;
-    std::string value(text);
-    curl_free(text);
-    return value;
+bool AcceptedByCurl(const std::string& url) {
+    // A NUL would cut the URL short for curl; the request refuses such a URL.
+    if (url.find('\0') != std::string::npos)
+        return false;
+    const std::unique_ptr<CURLU, CurlUrlFree> parsed(curl_url());
+    return parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), RequestURLFlags) == CURLUE_OK;
 }
 
-// Where "scheme:" and the slashes after it end; 0 when the URL starts with none. As for curl, a scheme is
-// followed by at least one slash.
+// Where "http:" or "https:" and the slashes after it end; 0 when the URL starts with neither. Only the
+// schemes that our requests speak count: in "user:/pass@host" curl reads the scheme "user", which is the
+// user name. As for curl, a scheme is followed by at least one slash.
 std::size_t SchemeEnd(std::string_view url) {
     std::size_t i = 0;
-    while (i < url.size() && (std::isalpha(static_cast<unsigned char>(url[i])) ||
-                              (i > 0 && (std::isdigit(static_cast<unsigned char>(url[i])) || url[i] == '+' ||
-                                         url[i] == '-' || url[i] == '.'))))
+    while (i < url.size() && std::isalpha(static_cast<unsigned char>(url[i])))
         ++i;
-    if (i == 0 || i + 1 >= url.size() || url[i] != ':' || url[i + 1] != '/')
+    std::string scheme(url.substr(0, i));
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((scheme != "http" && scheme != "https") || i + 1 >= url.size() || url[i] != ':' || url[i + 1] != '/')
         return 0;
     ++i;
     while (i < url.size() && url[i] == '/')
@@ -74,35 +73,19 @@ std::size_t SchemeEnd(std::string_view url) {
     return i;
 }
 
-// For a URL that curl refuses: no rule can tell its user information from the rest, so everything from the
-// scheme (or the start) up to the last '@' is hidden, keeping nothing that might be the password.
-std::string HiddenUpToTheLastAt(const std::string& url) {
-    const std::size_t at = url.rfind('@');
-    if (at == std::string::npos)
-        return url;
-    const std::size_t start = std::min(SchemeEnd(url), at);
-    return url.substr(0, start) + "***" + url.substr(at);
-}
-
 } // namespace
 
 std::string ShownURL(std::string_view url) {
     const std::string typed(url);
-    std::unique_ptr<CURLU, CurlUrlFree> parsed(curl_url());
-    // A NUL would cut the URL short for curl; the request refuses such a URL.
-    if (parsed && typed.find('\0') == std::string::npos &&
-        curl_url_set(parsed.get(), CURLUPART_URL, typed.c_str(), RequestURLFlags) == CURLUE_OK) {
-        const std::optional<std::string> password = PartOf(parsed.get(), CURLUPART_PASSWORD);
-        if (!password || password->empty())
-            return typed;
-        // curl keeps both as typed, not decoded, so they stand in the URL just so.
-        const std::string user = PartOf(parsed.get(), CURLUPART_USER).value_or("");
-        const std::size_t userInfo = typed.find(user + ":" + *password + "@");
-        if (userInfo != std::string::npos)
-            return typed.substr(0, userInfo + user.size() + 1) + "***" +
-                   typed.substr(userInfo + user.size() + 1 + password->size());
-    }
-    return HiddenUpToTheLastAt(typed);
+    // Which part of a URL curl reads as the password depends on forms that are easy to type by mistake
+    // ("user:#pass@", "user%3Apass@"), so no part before the last '@' is shown, the user name included.
+    const std::size_t schemeEnd = SchemeEnd(typed);
+    if (!AcceptedByCurl(typed))
+        return typed.substr(0, schemeEnd) + "***";
+    const std::size_t at = typed.rfind('@');
+    if (at == std::string::npos)
+        return typed;
+    return typed.substr(0, std::min(schemeEnd, at)) + "***" + typed.substr(at);
 }
 
 CurlTransfer::CurlTransfer(const std::string& url) : url_(url) {

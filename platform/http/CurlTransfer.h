@@ -2,7 +2,7 @@
 // One request over a fresh libcurl easy handle, with the options that every request of ours shares:
 // http and https only, no proxy from the environment, no signals, no connection kept for reuse,
 // the path sent as given. Collects the final response (status line, Content-Type, body).
-// Messages show the URL with its password as "***": they reach the error dialog and the bug report.
+// Messages show the URL without its user information: they reach the error dialog and the bug report.
 
 #include <chrono>
 #include <string>
@@ -14,9 +14,9 @@
 // sends more (or never stops) fails the transfer instead of filling the memory.
 constexpr std::size_t MaxReplyBytes = 16 * 1024 * 1024;
 
-// The URL with the password of its user information, if it has one, shown as "***"; the user name stays.
-// The password is the one that the request would send: libcurl's own parser finds it. Where curl refuses
-// the URL, everything from the scheme (or the start) to the last "@" is shown as "***".
+// The URL as a message shows it: everything from the end of its http or https scheme (or the start) up to
+// its last "@" as "***", the user name included; a URL that curl refuses, nothing after the scheme
+// ("http://***"); any other URL as typed.
 std::string ShownURL(std::string_view url);
 
 struct CurlReply {

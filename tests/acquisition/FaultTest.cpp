@@ -550,18 +550,27 @@ TEST_F(FaultTest, APasswordInTheDeviceURLIsShownAsStarsInTheDialogAndTheReport) 
     const std::string hostAndPort = "127.0.0.1:" + std::to_string(device.Port());
     struct Case {
         const char* name;
-        const char* scheme; // what stands before the user information
-        bool deviceAway;    // else it answers the start request with 500
+        const char* scheme;   // what stands before the user information
+        const char* userInfo; // as typed, before the "@"
+        bool deviceAway;      // else it answers the start request with 500
         const char* error;
+        const char* authorization; // what the device gets
     };
-    const Case cases[] = {{"500 reply", "http://", false, "HTTP/1.1 500 Internal Server Error"},
-                          {"failed connection", "http://", true, "Failed to connect to 127.0.0.1"},
-                          // curl takes a single slash too, and still sends the credentials.
-                          {"one slash, 500 reply", "http:/", false, "HTTP/1.1 500 Internal Server Error"}};
+    const Case cases[] = {
+        {"500 reply", "http://", "quorva:s3cret", false, "HTTP/1.1 500 Internal Server Error",
+         "Basic cXVvcnZhOnMzY3JldA=="},
+        {"failed connection", "http://", "quorva:s3cret", true, "Failed to connect to 127.0.0.1", ""},
+        // curl takes a single slash too, and still sends the credentials.
+        {"one slash, 500 reply", "http:/", "quorva:s3cret", false, "HTTP/1.1 500 Internal Server Error",
+         "Basic cXVvcnZhOnMzY3JldA=="},
+        // curl sends the user "quorva:s3cret" with an empty password.
+        {"encoded colon, 500 reply", "http://", "quorva%3As3cret", false,
+         "HTTP/1.1 500 Internal Server Error", "Basic cXVvcnZhOnMzY3JldDo="},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string typedURL = c.scheme + std::string("quorva:s3cret@") + hostAndPort;
-        const std::string shownURL = c.scheme + std::string("quorva:***@") + hostAndPort;
+        const std::string typedURL = c.scheme + std::string(c.userInfo) + "@" + hostAndPort;
+        const std::string shownURL = c.scheme + std::string("***@") + hostAndPort;
         device.Restart();
         device.ClearRequests();
         device.Script(FakeResource::StatusPost, Reply(500, "{}", "application/json"));
@@ -581,18 +590,20 @@ TEST_F(FaultTest, APasswordInTheDeviceURLIsShownAsStarsInTheDialogAndTheReport) 
             shown.contains(QString::fromStdString("(POST " + shownURL + "/api/v1.0/schedule/status)")))
             << shown.toStdString();
         EXPECT_FALSE(shown.contains("s3cret")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("quorva")) << shown.toStdString();
         const std::string report = ReportSince(reportBefore);
         EXPECT_NE(report.find(c.error), std::string::npos) << report;
         EXPECT_NE(report.find("(POST " + shownURL + "/api/v1.0/schedule/status)"), std::string::npos)
             << report;
         EXPECT_EQ(report.find("s3cret"), std::string::npos) << report;
+        EXPECT_EQ(report.find("quorva"), std::string::npos) << report;
 
         // The device still gets the credentials, and the settings file keeps the field as typed.
         if (!c.deviceAway) {
             const std::vector<RecordedRequest> requests = device.Requests();
             ASSERT_EQ(requests.size(), 2u);
             for (const RecordedRequest& r : requests)
-                EXPECT_EQ(r.Authorization, "Basic cXVvcnZhOnMzY3JldA==") << r.Method;
+                EXPECT_EQ(r.Authorization, c.authorization) << r.Method;
         }
         EXPECT_NE(ReadSettings().find("IP=" + typedURL + "\n"), std::string::npos);
         Running = false;
