@@ -1,5 +1,6 @@
 #include "FileReplace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 FileDescriptor::~FileDescriptor() {
@@ -22,13 +24,13 @@ bool FileDescriptor::Close() {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Waits until fd takes a byte again (or reports an error, which the next write meets); false when it has
-// not within limitMs.
-bool WaitUntilWritable(int fd, int limitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+// not by deadline.
+bool WaitUntilWritable(int fd, Clock::time_point deadline) {
     for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return false;
         pollfd waiting{fd, POLLOUT, 0};
@@ -43,18 +45,34 @@ bool WaitUntilWritable(int fd, int limitMs) {
 } // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
+    constexpr std::chrono::milliseconds firstPause(2), longestPause(100);
+    const std::chrono::milliseconds limit(StalledWriteLimitMs);
+    // Counted from the last write that took bytes, so that a slow reader may take long in all.
+    auto deadline = Clock::now() + limit;
+    bool saidWritable = false;
+    auto pause = firstPause;
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitUntilWritable(fd, StalledWriteLimitMs))
+            if (saidWritable) {
+                // A device without poll support says writable at every ask and may still take nothing:
+                // asking again at once would spin until the deadline.
+                std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - Clock::now()));
+                pause = std::min(pause * 2, longestPause);
+            }
+            if (!WaitUntilWritable(fd, deadline))
                 return false;
+            saidWritable = true;
             continue;
         }
         if (written <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(written));
+        deadline = Clock::now() + limit;
+        saidWritable = false;
+        pause = firstPause;
     }
     return true;
 }

@@ -22,12 +22,12 @@ class FileDescriptor {
     int fd_;
 };
 
-// How long a write waits for a descriptor opened non-blocking (a pipe) to take a byte before it fails;
-// process-wide, so that tests can shorten it.
+// How long a descriptor opened non-blocking (a pipe) may take no byte, counted from the last write that took
+// some, before the write fails; process-wide, so that tests can shorten it.
 inline int StalledWriteLimitMs = 10000;
 
 // Writes all of bytes (again after a signal); false when a write fails or takes nothing, or when a
-// non-blocking descriptor takes nothing for StalledWriteLimitMs.
+// non-blocking descriptor takes nothing for StalledWriteLimitMs, even if it keeps saying it is writable.
 bool WriteAll(int fd, std::string_view bytes);
 
 // The file that a write through path should replace: where a chain of symbolic links ends (its target may

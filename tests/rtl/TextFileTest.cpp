@@ -215,11 +215,12 @@ TEST_F(TextFileTest, ALinkIsWrittenThrough) {
 
 // How the other end of a FIFO treats a save.
 enum class FifoReader {
-    None,        // nobody has the FIFO open
-    ReadsAfter,  // reads once the save has returned
-    DrainsLate,  // starts reading a while after the save began, then takes everything
-    LeavesEarly, // takes 100 bytes, then closes its end
-    NeverReads,  // holds the FIFO open and reads nothing
+    None,         // nobody has the FIFO open
+    ReadsAfter,   // reads once the save has returned
+    DrainsLate,   // starts reading a while after the save began, then takes everything
+    DrainsSlowly, // takes 16 KiB every 200 ms, so that the writer waits often, but never for long
+    LeavesEarly,  // takes 100 bytes, then closes its end
+    NeverReads,   // holds the FIFO open and reads nothing
 };
 
 // Reads the FIFO from a thread as `manner` says; the reading end is opened at once, so a save finds it.
@@ -228,7 +229,8 @@ class FifoReaderThread {
     FifoReaderThread(const std::string& path, FifoReader manner)
         : manner_(manner),
           fd_(manner == FifoReader::None ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK)) {
-        if (manner_ == FifoReader::DrainsLate || manner_ == FifoReader::LeavesEarly)
+        if (manner_ == FifoReader::DrainsLate || manner_ == FifoReader::DrainsSlowly ||
+            manner_ == FifoReader::LeavesEarly)
             thread_ = std::thread([this] { Read(); });
     }
     ~FifoReaderThread() { Finish(); }
@@ -251,12 +253,15 @@ class FifoReaderThread {
         if (manner_ == FifoReader::DrainsLate)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const std::size_t wanted = manner_ == FifoReader::LeavesEarly ? 100 : std::string::npos;
+        const std::size_t piece = manner_ == FifoReader::DrainsSlowly ? 16384 : 65536;
         char buffer[65536];
         while (got_.size() < wanted) {
+            if (manner_ == FifoReader::DrainsSlowly)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
             pollfd readable{fd_, POLLIN, 0};
             if (::poll(&readable, 1, 20000) <= 0)
                 break;
-            const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, wanted - got_.size()));
+            const ssize_t n = ::read(fd_, buffer, std::min(piece, wanted - got_.size()));
             if (n <= 0)
                 break; // the writer has closed its end
             got_.append(buffer, static_cast<std::size_t>(n));
@@ -290,6 +295,8 @@ TEST_F(TextFileTest, APipeIsWrittenInPlaceWhileItsReaderTakesTheTextAndFailsTheS
     std::string longText; // more than a pipe holds
     while (longText.size() < (1u << 20))
         longText += "17;2024-03-03 09:07:00;712.5;2.094E-05\r\n";
+    // Past what the pipe holds by 20 of the slow reader's pieces: about 4 s, twice the limit, to take.
+    const std::string slowText = longText.substr(0, 384u << 10);
     const std::string cannotCreate = std::string(". ") + std::strerror(ENXIO);
     struct Case {
         const char* name;
@@ -304,6 +311,8 @@ TEST_F(TextFileTest, APipeIsWrittenInPlaceWhileItsReaderTakesTheTextAndFailsTheS
         {"FIFO that nobody reads", false, FifoReader::None, shortText, cannotCreate.c_str()},
         {"link to a FIFO that nobody reads", true, FifoReader::None, shortText, cannotCreate.c_str()},
         {"a reader that drains a long text late", false, FifoReader::DrainsLate, longText, "saved"},
+        {"a reader that drains slowly for longer than the limit", false, FifoReader::DrainsSlowly, slowText,
+         "saved"},
         {"a reader that leaves after 100 bytes", false, FifoReader::LeavesEarly, longText,
          "Stream write error"},
         {"a reader that never reads", false, FifoReader::NeverReads, longText, "Stream write error"},
