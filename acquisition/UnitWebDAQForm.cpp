@@ -162,12 +162,13 @@ void TForm1::LoadFormDefinition() {
 
 void TForm1::BindEvents() {
     connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(Button1); }); });
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        // No tick while the error dialog is open.
-        if (Application->ErrorDialogOpen())
-            return;
-        Dispatch([this] { Timer1Timer(Timer1); });
-    });
+    // Queued: the tick runs from a posted event, not inside the timer's activation, and Qt does not activate
+    // a timer again until its timeout returns; so an error dialog that a tick opens does not stop polling.
+    // Ticks still neither pile up (the timer posts at most one per interval) nor overlap (a tick runs no
+    // event loop until its error, if any, has unwound it).
+    connect(
+        Timer1, &QTimer::timeout, this, [this] { Dispatch([this] { Timer1Timer(Timer1); }); },
+        Qt::QueuedConnection);
     connect(ButtonSave, &QPushButton::clicked, this,
             [this] { Dispatch([this] { ButtonSaveClick(ButtonSave); }); });
     connect(ButtonGraph, &QPushButton::clicked, this,

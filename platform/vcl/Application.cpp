@@ -88,6 +88,11 @@ std::string ReportEntry(const std::string& className, const std::string& message
            "----------------------------------------\n";
 }
 
+std::string LeftOutLine(std::size_t count) {
+    return "[" + std::to_string(count) + (count == 1 ? " more error" : " more errors") +
+           " left out while the error dialog was open]\n";
+}
+
 // Appends the entry to the report file; nullptr when it was written, else why not. The file is opened as
 // the settings file is read: never waiting for a FIFO's peer, and written only when it is a regular file (a
 // new one included). A report that cannot be written is dropped: the handler must never fail itself.
@@ -185,16 +190,26 @@ void TApplication::HandleUnknownException() noexcept {
 }
 
 void TApplication::Report(const std::string& className, const std::string& message) noexcept {
+    // One dialog at a time: an error raised from a loop nested in the dialog goes to the file only, and
+    // only so many of them, as polling goes on while the dialog waits.
+    if (errorDialogOpen_) {
+        if (reportedWhileOpen_ == MaxReportsWhileDialogOpen) {
+            ++leftOutWhileOpen_;
+            return;
+        }
+        ++reportedWhileOpen_;
+    }
     std::string entry;
     try {
         entry = ReportEntry(className, message);
     } catch (...) {
     }
     const char* const appendFailure = AppendReport(BugReportPath(), entry);
-    // One dialog at a time: an error raised from a loop nested in the dialog goes to the file only.
     if (errorDialogOpen_)
         return;
     errorDialogOpen_ = true;
+    reportedWhileOpen_ = 0;
+    leftOutWhileOpen_ = 0;
     try {
         if (errorRecorder_) {
             errorRecorder_(className, message);
@@ -215,6 +230,12 @@ void TApplication::Report(const std::string& className, const std::string& messa
     } catch (...) {
     }
     errorDialogOpen_ = false;
+    if (leftOutWhileOpen_ > 0) {
+        try {
+            AppendReport(BugReportPath(), LeftOutLine(leftOutWhileOpen_));
+        } catch (...) {
+        }
+    }
 }
 
 QString TApplication::StartNewRun() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: the forms, the message loop and the application-level error handler.
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
@@ -51,13 +52,19 @@ class TApplication {
     // The application-level handler: every error that escapes a handler. Appends a report to
     // BugReportPath() (only when that is a regular file or none, never waiting for a FIFO), then shows the
     // error dialog (Continue, Restart, Close). Restart ends the run only once the executable at ExeName()
-    // has started; else the dialog says why and stays. While the dialog is open, further errors are only
-    // appended to the report file. Never throws.
+    // has started; else the dialog says why and stays. The dialog's loop handles every event, timer ticks
+    // included, so the program keeps working while nobody answers it. Errors raised meanwhile open no
+    // second dialog: the first MaxReportsWhileDialogOpen of them are appended to the report file, and when
+    // the dialog closes, one line says how many more were left out. Never throws.
     void HandleException(const std::exception& error) noexcept;
     // For catch (...).
     void HandleUnknownException() noexcept;
     // True while the error dialog (or the test recorder) is handling an error.
     bool ErrorDialogOpen() const { return errorDialogOpen_; }
+
+    // A tick that fails at every poll would add two entries a second to the report for as long as the
+    // dialog waits for an answer.
+    static constexpr std::size_t MaxReportsWhileDialogOpen = 100;
 
     // Tests replace the dialog by a recorder; the report file is still appended.
     using ErrorRecorder = std::function<void(const std::string& className, const std::string& message)>;
@@ -79,6 +86,9 @@ class TApplication {
     bool terminated_ = false;
     bool running_ = false;
     bool errorDialogOpen_ = false;
+    // Of the errors raised while the dialog is open.
+    std::size_t reportedWhileOpen_ = 0;
+    std::size_t leftOutWhileOpen_ = 0;
     ErrorRecorder errorRecorder_;
 };
 
@@ -105,7 +115,8 @@ void HandleEscapedException(const std::exception& error) noexcept;
 void HandleEscapedUnknownException() noexcept;
 
 // Runs one event handler; whatever escapes it goes to the application-level handler, so Qt never sees
-// an exception.
+// an exception. The handler's error dialog runs its own loop before Dispatch returns, so other handlers,
+// this one too, may run meanwhile.
 template <class F> void Dispatch(F&& handler) noexcept {
     try {
         std::forward<F>(handler)();

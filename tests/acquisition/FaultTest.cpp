@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -85,11 +86,13 @@ class FaultTest : public FormFixture {
             return Reply(200, body);
         });
     }
-    // Every samples request gets this body.
+    // Every samples request gets this body; `answers` counts them.
     void Answer(std::string body) {
         auto shared = std::make_shared<const std::string>(std::move(body));
-        device.Script(FakeResource::Samples,
-                      [shared](const RecordedRequest&) { return Reply(200, *shared); });
+        device.Script(FakeResource::Samples, [this, shared](const RecordedRequest&) {
+            ++answers;
+            return Reply(200, *shared);
+        });
     }
     Measured Now() const {
         Measured m;
@@ -175,9 +178,48 @@ class FaultTest : public FormFixture {
         });
     }
 
+    static int VisibleErrorDialogs() {
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            open += w->isVisible() && w->objectName() == "ErrorDialog" ? 1 : 0;
+        return open;
+    }
+    static void PressContinue(QWidget* dialog) {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text().contains("Continue"))
+                button->click();
+    }
+    static std::size_t Occurrences(const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+
     std::atomic<bool> scheduleRunning{false};
     std::atomic<std::uint64_t> newestIndex{0};
+    std::atomic<int> answers{0};
 };
+
+namespace {
+
+// Closes any modal widget left open once it runs out, so a failing test ends instead of hanging.
+class Rescue {
+  public:
+    explicit Rescue(int ms) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            while (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        timer_.start(ms);
+    }
+
+  private:
+    QTimer timer_;
+};
+
+} // namespace
 
 TEST_F(FaultTest, TheDeviceGoesAwayMidRunAndComesBack) {
     struct Case {
@@ -407,69 +449,202 @@ TEST_F(FaultTest, AMalformedRowThatStaysOpensOneRealErrorDialogAtATime) {
     const Measured goodSamples = Now();
     const std::uint64_t lastTaken = LastSampleIndex;
     Answer(GoodRow(lastTaken - 1) + "\r\n" + "x" + std::to_string(lastTaken + 1) + ",0,0,10000\r\n");
+    const int answersBefore = answers;
+    int malformedAnswers = 0;
 
-    // Watches every modal widget from inside the dialogs' own loops and answers each with Continue.
+    // Watches every modal widget from inside the dialogs' own loops and answers each with Continue once
+    // two ticks have polled while it was open; before the last, the device mends.
     const int wantedDialogs = 3;
     int dialogsSeen = 0, mostOpenAtOnce = 0, ticksWhileOpen = 0;
     bool answering = false;
     std::size_t requestsAtOpen = 0;
+    QElapsedTimer openFor;
     QTimer watcher;
     watcher.setInterval(25);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        int open = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            open += w->isVisible() && w->objectName() == "ErrorDialog" ? 1 : 0;
-        mostOpenAtOnce = std::max(mostOpenAtOnce, open);
+        mostOpenAtOnce = std::max(mostOpenAtOnce, VisibleErrorDialogs());
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || answering)
+        if (modal == nullptr)
             return;
-        answering = true;
-        ++dialogsSeen;
-        requestsAtOpen = device.Requests().size();
-        EXPECT_TRUE(Application->ErrorDialogOpen());
-        // Long enough for two ticks to fall due while it is open.
-        QTimer::singleShot(1100, &watcher, [&] {
-            ticksWhileOpen += static_cast<int>(device.Requests().size() - requestsAtOpen);
-            if (QWidget* dialog = QApplication::activeModalWidget())
-                for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                    if (button->text().contains("Continue"))
-                        button->click();
-            answering = false;
-        });
+        if (!answering) {
+            answering = true;
+            ++dialogsSeen;
+            requestsAtOpen = device.Requests().size();
+            openFor.start();
+            EXPECT_TRUE(Application->ErrorDialogOpen());
+            return;
+        }
+        const int ticks = static_cast<int>(device.Requests().size() - requestsAtOpen);
+        if (ticks < 2 && openFor.elapsed() < 5000)
+            return;
+        ticksWhileOpen += ticks;
+        if (dialogsSeen == wantedDialogs) {
+            malformedAnswers = answers - answersBefore;
+            Answer(GoodRow(lastTaken + 2) + "\r\n");
+        }
+        PressContinue(modal);
+        answering = false;
     });
     watcher.start();
-    QTimer rescue; // a failing test ends instead of hanging
-    rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout, [] {
-        while (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    rescue.start(30000);
-    for (int waited = 0; dialogsSeen < wantedDialogs && waited < 20000; waited += 100)
-        ProcessEvents(100);
-    // The last dialog answered, the device mends; the next poll takes its row.
-    while (answering || Application->ErrorDialogOpen())
+    const Rescue rescue(40000);
+    QElapsedTimer waited;
+    waited.start();
+    while ((dialogsSeen < wantedDialogs || Application->ErrorDialogOpen()) && waited.elapsed() < 30000)
         ProcessEvents(50);
-    Answer(GoodRow(lastTaken + 2) + "\r\n");
-    ProcessEvents(700);
+    // The next poll takes the mended row.
+    while (LastSampleIndex != lastTaken + 2 && waited.elapsed() < 35000)
+        ProcessEvents(50);
     watcher.stop();
 
     EXPECT_EQ(dialogsSeen, wantedDialogs);
     EXPECT_EQ(mostOpenAtOnce, 1);
-    EXPECT_EQ(ticksWhileOpen, 0);
+    EXPECT_GE(ticksWhileOpen, 2 * wantedDialogs) << "polling stopped while a dialog was open";
     EXPECT_TRUE(Running);
     EXPECT_EQ(LastSampleIndex, lastTaken + 2);
     ExpectKept(goodSamples);
     EXPECT_EQ(Points(), static_cast<int>(goodSamples.Times.size()) + 1);
 
-    // One report per dialog, each naming the error.
+    // Every malformed answer is reported once: three opened a dialog, the others came while one was open.
     const std::string text = ReportSince(reportBefore);
     const std::string message = "'x" + std::to_string(lastTaken + 1) + "' is not a valid integer value";
-    std::size_t reports = 0;
-    for (std::size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1))
-        ++reports;
-    EXPECT_EQ(reports, static_cast<std::size_t>(wantedDialogs));
-    EXPECT_NE(text.find("EConvertError"), std::string::npos);
+    EXPECT_GE(malformedAnswers, wantedDialogs + ticksWhileOpen);
+    EXPECT_EQ(Occurrences(text, message), static_cast<std::size_t>(malformedAnswers));
+    EXPECT_EQ(Occurrences(text, "EConvertError"), static_cast<std::size_t>(malformedAnswers));
+    Running = false;
+}
+
+TEST_F(FaultTest, WhileTheErrorDialogWaitsThePollGoesOnAndTheReportStaysBounded) {
+    Application->SetErrorRecorderForTesting(nullptr); // the real dialog
+    TForm1& f = CreateForm();
+    ServeARisingRun();
+    f.Button1->click();
+    ProcessEvents(1100);
+    ASSERT_GE(Points(), 1);
+    const Measured before = Now();
+    const std::size_t reportBefore = ReportSize();
+    const std::size_t requestsBefore = device.Requests().size();
+    // A row that stays malformed: every poll of it fails, the first one opens the dialog.
+    Answer("x" + std::to_string(LastSampleIndex + 1) + ",0,0,10000\r\n");
+    const int answersBefore = answers;
+
+    // From inside the dialog's loop: hundreds of polls of the malformed row besides the real ticks, then
+    // good rows for the real ticks to take, then Continue.
+    enum class Phase { Closed, Malformed, Good, Answered } phase = Phase::Closed;
+    const int polls = 300;
+    int polled = 0, mostOpenAtOnce = 0, dialogsSeen = 0, malformedErrors = 0, pointsAtGood = 0;
+    std::size_t requestsAtGood = 0;
+    Measured whileOpen;
+    QElapsedTimer inPhase, openFor;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        mostOpenAtOnce = std::max(mostOpenAtOnce, VisibleErrorDialogs());
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || phase == Phase::Answered)
+            return;
+        const int ticksWhileOpen = answers - answersBefore - 1 - polled;
+        switch (phase) {
+        case Phase::Closed:
+            ++dialogsSeen;
+            phase = Phase::Malformed;
+            openFor.start();
+            inPhase.start();
+            return;
+        case Phase::Malformed:
+            for (int i = 0; i < 10 && polled < polls; ++i, ++polled)
+                Poll();
+            if ((polled < polls || ticksWhileOpen < 2) && inPhase.elapsed() < 10000)
+                return;
+            malformedErrors = answers - answersBefore;
+            ServeARisingRun();
+            pointsAtGood = Points();
+            requestsAtGood = device.Requests().size();
+            phase = Phase::Good;
+            inPhase.start();
+            return;
+        case Phase::Good:
+            if (Points() < pointsAtGood + 2 && inPhase.elapsed() < 10000)
+                return;
+            EXPECT_TRUE(Application->ErrorDialogOpen());
+            whileOpen = Now();
+            // Real ticks only, at the timer's pace: none piled up while the dialog held the loop.
+            EXPECT_LE(device.Requests().size() - requestsBefore - 1 - static_cast<std::size_t>(polled),
+                      static_cast<std::size_t>(openFor.elapsed() / 400 + 3));
+            PressContinue(modal);
+            phase = Phase::Answered;
+            return;
+        case Phase::Answered:
+            return;
+        }
+    });
+    watcher.start();
+    const Rescue rescue(40000);
+    QElapsedTimer waited;
+    waited.start();
+    while ((phase != Phase::Answered || Application->ErrorDialogOpen()) && waited.elapsed() < 30000)
+        ProcessEvents(50);
+    watcher.stop();
+
+    EXPECT_EQ(dialogsSeen, 1);
+    EXPECT_EQ(mostOpenAtOnce, 1);
+    EXPECT_EQ(polled, polls);
+    EXPECT_GE(malformedErrors, 1 + polls + 2) << "no tick polled while the dialog was open";
+    // The good rows, logged and charted while the dialog was still open.
+    EXPECT_GE(whileOpen.Times.size(), before.Times.size() + 2);
+    EXPECT_EQ(whileOpen.Temperatures.size(), whileOpen.Times.size());
+    EXPECT_GE(std::count_if(whileOpen.Lines.begin(), whileOpen.Lines.end(), IsDataLine),
+              static_cast<std::ptrdiff_t>(before.Times.size() + 2));
+    EXPECT_GT(device.Requests().size(), requestsAtGood);
+    EXPECT_TRUE(Running);
+    ExpectKept(before);
+
+    // The error that opened the dialog and the first 100 while it was open; then how many more there were.
+    const std::string report = ReportSince(reportBefore);
+    EXPECT_EQ(Occurrences(report, "exception class   : EConvertError"), 101u);
+    const std::string leftOut = "[" + std::to_string(malformedErrors - 101) +
+                                " more errors left out while the error dialog was open]\n";
+    EXPECT_TRUE(report.ends_with("-\n" + leftOut))
+        << report.substr(report.size() - std::min<std::size_t>(300, report.size()));
+    EXPECT_EQ(Occurrences(report, "left out while"), 1u);
+    Running = false;
+}
+
+TEST_F(FaultTest, TicksGoOnWhileTheDialogOfAFailedButtonPressWaits) {
+    Application->SetErrorRecorderForTesting(nullptr); // the real dialog
+    TForm1& f = CreateForm();
+    ServeARisingRun();
+    f.Button1->click();
+    ProcessEvents(1100);
+    ASSERT_TRUE(Running);
+    const Measured before = Now();
+
+    std::remove(SettingsPath().c_str());
+    ASSERT_EQ(mkdir(SettingsPath().c_str(), 0755), 0); // Stop fails writing the settings
+    int pointsWhileOpen = -1;
+    QElapsedTimer openFor;
+    QTimer watcher;
+    watcher.setInterval(25);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        if (!openFor.isValid())
+            openFor.start();
+        if (Points() < static_cast<int>(before.Times.size()) + 2 && openFor.elapsed() < 10000)
+            return;
+        pointsWhileOpen = Points();
+        PressContinue(modal);
+    });
+    watcher.start();
+    const Rescue rescue(20000);
+    f.Button1->click(); // returns once the dialog is answered
+    watcher.stop();
+    rmdir(SettingsPath().c_str());
+
+    EXPECT_GE(pointsWhileOpen, static_cast<int>(before.Times.size()) + 2) << "polling stopped";
+    EXPECT_TRUE(Running);
+    EXPECT_EQ(f.Button1->text(), "Stop");
+    ExpectKept(before);
     Running = false;
 }
 

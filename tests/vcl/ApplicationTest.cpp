@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +36,13 @@ std::string ReadFile(const std::string& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
 }
 
 class ApplicationTest : public testing::Test {
@@ -268,6 +276,56 @@ TEST_F(ApplicationTest, AnErrorWhileTheDialogIsOpenGoesToTheFileOnly) {
     const std::string report = Report();
     EXPECT_NE(report.find("first error"), std::string::npos);
     EXPECT_NE(report.find("raised inside the dialog"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, ErrorsWhileTheDialogIsOpenAreReportedUpToABoundAndTheRestCounted) {
+    application.SetErrorRecorderForTesting(nullptr);
+    // One dialog after another in the same run: each starts its counts afresh.
+    const struct {
+        int raisedWhileOpen;
+        int reported;
+        const char* leftOutLine; // "" : none
+    } dialogs[] = {
+        {250, 100, "[150 more errors left out while the error dialog was open]\n"},
+        {100, 100, ""},
+        {101, 100, "[1 more error left out while the error dialog was open]\n"},
+        {3, 3, ""},
+    };
+    for (std::size_t d = 0; d < std::size(dialogs); ++d) {
+        const auto& c = dialogs[d];
+        SCOPED_TRACE("dialog " + std::to_string(d + 1));
+        const std::size_t before = Report().size();
+        int openDialogs = 0;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* dialog = qobject_cast<ErrorDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            // Handlers that fail inside the dialog's own loop, as ticks do.
+            for (int i = 0; i < c.raisedWhileOpen; ++i)
+                Dispatch([i] { throw EConvertError("raised while open " + std::to_string(i)); });
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                openDialogs += qobject_cast<ErrorDialog*>(widget) && widget->isVisible() ? 1 : 0;
+            dialog->ContinueButton()->click();
+        });
+        Dispatch([] { throw EConvertError("opening error"); });
+
+        EXPECT_EQ(openDialogs, 1);
+        const std::string report = Report().substr(before);
+        EXPECT_EQ(Occurrences(report, "exception class"), static_cast<std::size_t>(c.reported) + 1);
+        EXPECT_EQ(report.find("exception message : opening error\n"), report.find("exception message : "));
+        const auto reported = [&](int i) {
+            return report.find("exception message : raised while open " + std::to_string(i) + "\n") !=
+                   std::string::npos;
+        };
+        if (c.reported > 0) {
+            EXPECT_TRUE(reported(c.reported - 1)) << "the first ones are kept";
+        }
+        EXPECT_FALSE(reported(c.reported));
+        // The line comes once the dialog has closed, after every entry.
+        const bool leftOut = *c.leftOutLine != '\0';
+        EXPECT_TRUE(report.ends_with(leftOut ? c.leftOutLine : "-\n"))
+            << report.substr(report.size() - std::min<std::size_t>(report.size(), 300));
+        EXPECT_EQ(Occurrences(report, "left out while"), leftOut ? 1u : 0u);
+    }
 }
 
 TEST_F(ApplicationTest, CloseOnTheDialogTerminates) {
