@@ -103,9 +103,6 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
 }
 
 void TForm1::Tick() {
-    TStringList fields;
-    fields.Delimiter = ',';
-    fields.StrictDelimiter = true;
     TIdHTTP http;
 
     // Only the answer's last line is taken, so the answer is not split into lines: an answer of millions
@@ -122,8 +119,11 @@ void TForm1::Tick() {
     if (!lastLine)
         return;
 
-    fields.SetDelimitedText(*lastLine);
-    const std::int32_t index = StrToInt(Trim(fields.Strings(0)));
+    // Of the last line only the four fields read are cut out, by the field list's rules (a strict ","
+    // and the double quote), and read where they stand: a row of millions of fields, or of one huge one,
+    // costs no string per field and no copy.
+    TDelimitedFields fields(*lastLine, ',', '"');
+    const std::int32_t index = StrToInt(TrimView(fields.Field(0)));
     if (index < 0 || static_cast<std::uint64_t>(index) <= LastSampleIndex)
         return;
     LastSampleIndex = static_cast<std::uint64_t>(index);
@@ -134,12 +134,12 @@ void TForm1::Tick() {
 
     // The device writes its numbers with a decimal point, whatever the user's locale.
     const TFormatSettings& device = InvariantFormatSettings();
-    const double sensorVolts = StrToFloat(Trim(fields.Strings(1)), device);
-    const double thermocoupleVolts = StrToFloat(Trim(fields.Strings(2)), device);
+    const double sensorVolts = StrToFloat(TrimView(fields.Field(1)), device);
+    const double thermocoupleVolts = StrToFloat(TrimView(fields.Field(2)), device);
     const double emfMicrovolts = thermocoupleVolts * 1000000.0;
     if (std::isinf(emfMicrovolts))
         RaiseOverflow();
-    const double thermistorOhms = StrToFloat(Trim(fields.Strings(3)), device);
+    const double thermistorOhms = StrToFloat(TrimView(fields.Field(3)), device);
 
     ThermistorTemperature(coldJunctionCelsius, thermistorOhms);
     CompensatedTemperature(tcS, temperature, emfMicrovolts, coldJunctionCelsius);

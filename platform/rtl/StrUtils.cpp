@@ -1,5 +1,7 @@
 #include "StrUtils.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
@@ -67,14 +69,18 @@ void AppendUtf8(std::string& text, char32_t code) {
 
 } // namespace
 
-std::string Trim(std::string_view text) {
+std::string_view TrimView(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20)
         ++begin;
     while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20)
         --end;
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
+}
+
+std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
 }
 
 std::string_view UpToNul(std::string_view text) {
@@ -84,8 +90,10 @@ std::string_view UpToNul(std::string_view text) {
 int Pos(std::string_view sub, std::string_view text) {
     if (sub.empty())
         return 0;
-    const std::size_t at = text.find(sub);
-    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+    // glibc's memmem takes linear time whatever the text; a naive search can compare most of sub at every
+    // position of a text made of its prefixes.
+    const void* at = ::memmem(text.data(), text.size(), sub.data(), sub.size());
+    return at == nullptr ? 0 : static_cast<int>(static_cast<const char*>(at) - text.data()) + 1;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {

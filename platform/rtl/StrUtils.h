@@ -5,6 +5,8 @@
 
 // Removes every character from U+0000 to U+0020 at both ends.
 std::string Trim(std::string_view text);
+// The same, as a view of the text: no copy of a field that may be megabytes long.
+std::string_view TrimView(std::string_view text);
 
 // The text up to its first NUL: the run time's strings end there.
 std::string_view UpToNul(std::string_view text);

@@ -1,5 +1,9 @@
 #include "StringList.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 #include "Exceptions.h"
 #include "StrUtils.h"
 
@@ -16,23 +20,29 @@ bool NeedsQuotes(const std::string& field, char delimiter, char quoteChar) {
     return false;
 }
 
-// Reads a quoted field starting at the opening quote; leaves i after the closing quote (or at the end).
-std::string ExtractQuoted(std::string_view text, std::size_t& i, char quoteChar) {
-    std::string field;
-    ++i;
-    while (i < text.size()) {
-        if (text[i] == quoteChar) {
-            if (i + 1 < text.size() && text[i + 1] == quoteChar) {
-                field += quoteChar;
-                i += 2;
-                continue;
-            }
-            ++i;
-            break;
-        }
-        field += text[i++];
+// Reads a quoted field starting at the opening quote, to the next lone quote or the end; a doubled quote
+// stands for one. Leaves i after the closing quote (or at the end). The field is a view of the text, or of
+// `unquoted` where a doubled quote had to be undone.
+std::string_view ReadQuoted(std::string_view text, std::size_t& i, char quoteChar, std::string& unquoted) {
+    const std::size_t start = ++i;
+    std::size_t quote = text.find(quoteChar, i);
+    const auto doubledAt = [&](std::size_t at) {
+        return at != std::string_view::npos && at + 1 < text.size() && text[at + 1] == quoteChar;
+    };
+    if (!doubledAt(quote)) {
+        i = quote == std::string_view::npos ? text.size() : quote + 1;
+        return text.substr(start, std::min(quote, text.size()) - start);
     }
-    return field;
+    unquoted.clear();
+    while (doubledAt(quote)) {
+        unquoted.append(text.substr(i, quote - i));
+        unquoted += quoteChar;
+        i = quote + 2;
+        quote = text.find(quoteChar, i);
+    }
+    unquoted.append(text.substr(i, std::min(quote, text.size()) - i));
+    i = quote == std::string_view::npos ? text.size() : quote + 1;
+    return unquoted;
 }
 
 } // namespace
@@ -65,8 +75,56 @@ std::optional<std::string_view> LastLineOf(std::string_view text) {
         text.remove_suffix(2);
     else if (text.back() == '\r' || text.back() == '\n')
         text.remove_suffix(1);
-    const std::size_t lastBreak = text.find_last_of("\r\n");
-    return lastBreak == std::string_view::npos ? text : text.substr(lastBreak + 1);
+    // memrchr, one search per kind of break: a character-by-character search for either is several times
+    // slower on a last line of megabytes.
+    const auto* cr = static_cast<const char*>(::memrchr(text.data(), '\r', text.size()));
+    const auto* lf = static_cast<const char*>(::memrchr(text.data(), '\n', text.size()));
+    const char* lastBreak = std::max(cr, lf, std::less<>());
+    return lastBreak == nullptr ? text : text.substr(static_cast<std::size_t>(lastBreak - text.data()) + 1);
+}
+
+TDelimitedFields::TDelimitedFields(std::string_view text, char delimiter, char quoteChar)
+    : text_(UpToNul(text)), delimiter_(delimiter), quoteChar_(quoteChar) {}
+
+void TDelimitedFields::Restart() {
+    position_ = 0;
+    emptyFieldDue_ = false;
+    taken_ = 0;
+}
+
+bool TDelimitedFields::Next(std::string_view& field) {
+    if (emptyFieldDue_) {
+        emptyFieldDue_ = false;
+        ++taken_;
+        field = {};
+        return true;
+    }
+    if (position_ >= text_.size())
+        return false;
+    if (text_[position_] == quoteChar_) {
+        field = ReadQuoted(text_, position_, quoteChar_, unquoted_);
+    } else {
+        const std::size_t end = std::min(text_.find(delimiter_, position_), text_.size());
+        field = text_.substr(position_, end - position_);
+        position_ = end;
+    }
+    if (position_ < text_.size() && text_[position_] == delimiter_) {
+        emptyFieldDue_ = position_ + 1 == text_.size();
+        ++position_;
+    }
+    ++taken_;
+    return true;
+}
+
+std::string_view TDelimitedFields::Field(int index) {
+    if (index < 0)
+        throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < taken_ - 1)
+        Restart();
+    while (taken_ <= index)
+        if (!Next(current_))
+            throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    return current_;
 }
 
 std::string TStringList::Text() const {
@@ -91,20 +149,27 @@ int TStringList::Add(std::string line) {
 
 void TStringList::SetDelimitedText(std::string_view text) {
     lines_.clear();
+    if (StrictDelimiter) {
+        TDelimitedFields fields(text, Delimiter, QuoteChar);
+        for (std::string_view field; fields.Next(field);)
+            lines_.emplace_back(field);
+        return;
+    }
+    // Not strict: blanks and control characters separate fields too.
     text = UpToNul(text);
     const auto skipBlanks = [&](std::size_t& i) {
-        if (!StrictDelimiter)
-            while (i < text.size() && IsBlankOrControl(text[i]))
-                ++i;
+        while (i < text.size() && IsBlankOrControl(text[i]))
+            ++i;
     };
+    std::string unquoted;
     std::size_t i = 0;
     skipBlanks(i);
     while (i < text.size()) {
         if (text[i] == QuoteChar) {
-            lines_.push_back(ExtractQuoted(text, i, QuoteChar));
+            lines_.emplace_back(ReadQuoted(text, i, QuoteChar, unquoted));
         } else {
             const std::size_t start = i;
-            while (i < text.size() && text[i] != Delimiter && (StrictDelimiter || !IsBlankOrControl(text[i])))
+            while (i < text.size() && text[i] != Delimiter && !IsBlankOrControl(text[i]))
                 ++i;
             lines_.emplace_back(text.substr(start, i - start));
         }

@@ -7,7 +7,7 @@
 #include <vector>
 
 class TStringList {
-public:
+  public:
     // Empties the list, then splits at CR LF, lone LF or lone CR. A break at the very end adds no
     // empty line; a NUL character ends the text.
     void SetText(std::string_view text);
@@ -31,8 +31,33 @@ public:
     void SetDelimitedText(std::string_view text);
     std::string DelimitedText() const;
 
-private:
+  private:
     std::vector<std::string> lines_;
+};
+
+// The fields of a delimited text, cut one at a time by the rules of TStringList::SetDelimitedText with
+// StrictDelimiter set: a caller that needs only the first few fields of a line pays nothing for the fields
+// after them (a line can hold millions).
+class TDelimitedFields {
+  public:
+    TDelimitedFields(std::string_view text, char delimiter, char quoteChar);
+    // The next field, quotes undone; false once there is none. The view lasts until the next call.
+    bool Next(std::string_view& field);
+    // Field `index`, counted from 0; raises EStringListError "List index out of bounds (%d)" when the text
+    // has no such field. The view lasts until the next call.
+    std::string_view Field(int index);
+
+  private:
+    void Restart();
+
+    std::string_view text_;
+    char delimiter_;
+    char quoteChar_;
+    std::size_t position_ = 0;
+    bool emptyFieldDue_ = false; // a delimiter at the very end makes one more field
+    int taken_ = 0;              // fields read so far
+    std::string_view current_;
+    std::string unquoted_; // a quoted field with doubled quotes inside
 };
 
 // The last line that TStringList::SetText would make of text, found without splitting the rest: a caller

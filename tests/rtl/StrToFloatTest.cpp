@@ -111,3 +111,63 @@ TEST_F(StrToFloatTest, AMagnitudeBeyondTheDoubleRangeOverflows) {
         EXPECT_THROW(TryStrToFloat(text, value, InvariantFormatSettings()), EOverflow);
     }
 }
+
+namespace {
+
+// The decimal digits of 5^n.
+std::string PowerOfFive(int n) {
+    std::string digits = "1"; // least significant first
+    for (int k = 0; k < n; ++k) {
+        int carry = 0;
+        for (char& d : digits) {
+            const int v = (d - '0') * 5 + carry;
+            d = static_cast<char>('0' + v % 10);
+            carry = v / 10;
+        }
+        for (; carry > 0; carry /= 10)
+            digits += static_cast<char>('0' + carry % 10);
+    }
+    return {digits.rbegin(), digits.rend()};
+}
+
+} // namespace
+
+// A number of thousands of digits reads as the nearest double to all of them: the digits far past the
+// first few hundred still decide a value that lies just on a rounding boundary.
+TEST_F(StrToFloatTest, ANumberOfThousandsOfDigitsIsReadToTheNearestDouble) {
+    const std::string zeros(900, '0');
+    // Halfway between 0 and the smallest subnormal, in 752 significant digits.
+    const std::string fiveTo1075 = PowerOfFive(1075);
+    const std::string halfTheSmallest = "0." + std::string(1075 - fiveTo1075.size(), '0') + fiveTo1075;
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        const char* name;
+        std::string text;
+        double value;
+    } cases[] = {
+        // 2^53 + 1 lies halfway between two doubles: ties go to the even one, anything more goes up.
+        {"halfway, exactly", "9007199254740993." + zeros, 9007199254740992.0},
+        {"halfway and a digit far after", "9007199254740993." + zeros + "1", 9007199254740994.0},
+        {"halfway, negative, and a digit far after", "-9007199254740993" + zeros + "1e-901",
+         -9007199254740994.0},
+        {"just under halfway", "9007199254740992." + std::string(900, '9'), 9007199254740992.0},
+        {"half the smallest subnormal", halfTheSmallest, 0.0},
+        {"just over half the smallest subnormal", halfTheSmallest + zeros + "1", smallest},
+        {"leading zeros", std::string(5000, '0') + "1.5", 1.5},
+        {"zeros after the point", "0." + std::string(5000, '0'), 0.0},
+        {"underflow far after the point", "0." + std::string(5000, '0') + "1", 0.0},
+        {"an exponent of thousands of digits", "1e" + std::string(5000, '0') + "5", 1e5},
+        {"a huge exponent after many digits", "0." + zeros + "1e+930", 1e29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StrToFloat(c.text, InvariantFormatSettings()), c.value);
+    }
+}
+
+TEST_F(StrToFloatTest, ManyDigitsOverflowOrVanishWithoutError) {
+    EXPECT_THROW(StrToFloat("1" + std::string(400, '0'), InvariantFormatSettings()), EOverflow);
+    EXPECT_THROW(StrToFloat("0." + std::string(5000, '0') + "1e5400", InvariantFormatSettings()), EOverflow);
+    EXPECT_EQ(StrToFloat("1" + std::string(5000, '0') + "e-5400", InvariantFormatSettings()), 0.0);
+    EXPECT_TRUE(std::signbit(StrToFloat("-0." + std::string(5000, '0'), InvariantFormatSettings())));
+}

@@ -132,7 +132,34 @@ TEST(StringListDelimitedTest, StrictCutsAtEveryDelimiterOnly) {
         list.Add("stale");
         list.SetDelimitedText(c.text);
         EXPECT_EQ(LinesOf(list), c.lines);
+
+        // Taken one at a time, the fields are the same; past the last, the list's own error.
+        TDelimitedFields fields(c.text, ',', '"');
+        const int count = static_cast<int>(c.lines.size());
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(fields.Field(i), c.lines[static_cast<std::size_t>(i)]) << i;
+        if (count > 1) { // back to an earlier field
+            EXPECT_EQ(fields.Field(0), c.lines[0]);
+        }
+        try {
+            fields.Field(count);
+            ADD_FAILURE() << "field " << count << " was found";
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message, "List index out of bounds (" + std::to_string(count) + ")");
+        }
     }
+}
+
+TEST(StringListDelimitedTest, QuotedFieldsOneAfterAnotherComeUndoneEachInTurn) {
+    // Two fields in a row whose doubled quotes must be undone, and the empty field a last "," adds.
+    TDelimitedFields fields("7,\"a\"\"b\",\"c\"\"\",,", ',', '"');
+    EXPECT_EQ(fields.Field(0), "7");
+    EXPECT_EQ(fields.Field(1), "a\"b");
+    EXPECT_EQ(fields.Field(2), "c\"");
+    EXPECT_EQ(fields.Field(3), "");
+    EXPECT_EQ(fields.Field(4), "");
+    EXPECT_THROW(fields.Field(5), EStringListError);
+    EXPECT_EQ(fields.Field(1), "a\"b");
 }
 
 TEST(StringListDelimitedTest, NonStrictAlsoSeparatesAtBlanksAndControls) {
