@@ -1,14 +1,15 @@
-// One poll and one status query taking a 16 MiB answer from a device on loopback, for answers of
-// realistic rows and for dense ones (line ends, short lines, invalid bytes): the time of the GUI thread
-// (CPU) and of the whole call (real), which holds the device's sending too.
+// One poll and one status query taking a 16 MiB answer from a device on loopback, for every answer of the
+// reply-limit tests (realistic rows first, then the dense ones: lines, fields, huge fields, invalid bytes):
+// the time of the GUI thread (CPU) and of the whole call (real), which holds the device's sending too.
 
-#include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
+#include "DenseAnswers.h"
 #include "FakeDevice.h"
 #include "FormBench.h"
 #include "UnitWebDAQ.h"
@@ -16,25 +17,6 @@
 namespace {
 
 constexpr std::size_t AnswerBytes = 16 * 1024 * 1024;
-
-// How the answer is filled before its last row (or the status text).
-enum Filling { Rows, LineEnds, CrLfLineEnds, ShortLines, InvalidBytes };
-
-const char* const RowText = "17,-0.0312,0.00958,10000";
-
-std::string Answer(Filling filling, const std::string& tail) {
-    const std::string filler = filling == Rows           ? std::string(RowText) + "\r\n"
-                               : filling == LineEnds     ? "\n"
-                               : filling == CrLfLineEnds ? "\r\n"
-                               : filling == ShortLines   ? "1\n"
-                                                         : "\xFF";
-    std::string body;
-    body.reserve(AnswerBytes);
-    while (body.size() + filler.size() + tail.size() <= AnswerBytes)
-        body += filler;
-    body.append(AnswerBytes - body.size() - tail.size(), ' ');
-    return body + tail;
-}
 
 struct Bench {
     FakeDevice device;
@@ -50,46 +32,47 @@ Bench& TheBench() {
     return bench;
 }
 
-FakeReply Sized(std::string body) {
+FakeReply Sized(const DenseAnswer& answer) {
     FakeReply reply;
-    reply.ContentType = "text/plain";
-    reply.Body = std::move(body);
+    reply.ContentType = answer.contentType;
+    reply.Body = answer.body(AnswerBytes);
     return reply;
 }
 
-void Poll(benchmark::State& state) {
+void Poll(benchmark::State& state, const DenseAnswer* answer) {
     Bench& bench = TheBench();
-    const auto filling = static_cast<Filling>(state.range(0));
-    bench.device.Script(FakeResource::Samples, Sized(Answer(filling, "\r\n18,-0.0312,0.00958,10000\r\n")));
+    bench.device.Script(FakeResource::Samples, Sized(*answer));
     for (auto _ : state) {
         Running = true;
         LastSampleIndex = 0; // the row is taken every time
-        bench.form->Tick();
+        try {
+            bench.form->Tick();
+        } catch (const std::exception&) {
+            // The answers that raise; the error handler's own cost is not the poll's.
+        }
     }
     Running = false;
 }
-// Every filling; medians of five runs of 20 calls.
-void EveryFilling(benchmark::internal::Benchmark* bench) {
-    bench->ArgName("filling")
-        ->DenseRange(Rows, InvalidBytes)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(20)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-}
-BENCHMARK(Poll)->Apply(EveryFilling);
 
-void StatusQuery(benchmark::State& state) {
+void StatusQuery(benchmark::State& state, const DenseAnswer* answer) {
     Bench& bench = TheBench();
-    const auto filling = static_cast<Filling>(state.range(0));
-    bench.device.Script(FakeResource::StatusGet, Sized(Answer(filling, "{\"status\": \"running\"}")));
+    bench.device.Script(FakeResource::StatusGet, Sized(*answer));
     for (auto _ : state)
         benchmark::DoNotOptimize(bench.form->ScheduleRunning());
 }
-BENCHMARK(StatusQuery)->Apply(EveryFilling);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Medians of five runs of eight calls for every answer.
+    for (const DenseAnswer& answer : DenseAnswers()) {
+        const bool samples = answer.to == AnswerTo::Samples;
+        benchmark::RegisterBenchmark((std::string(samples ? "Poll/" : "StatusQuery/") + answer.name).c_str(),
+                                     samples ? Poll : StatusQuery, &answer)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(8)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
     return formbench::RunWithApplication(argc, argv, [] { TheBench().form.reset(); });
 }

@@ -1,7 +1,7 @@
-// A device that answers without end, drips its answer for ever, sends more than a reply may hold, or
-// packs millions of short lines or invalid bytes into a reply that fits: every request ends with the
-// outcome it is due, a wait that could last for ever ends within its bound, and the process's memory
-// stays small meanwhile.
+// A device that answers without end, drips its answer for ever, sends more than a reply may hold, declares
+// a terabyte and sends a few bytes, or packs millions of lines or fields, a huge field or invalid bytes into
+// a reply that fits: every request ends with the outcome it is due, a wait that could last for ever ends
+// within its bound, and the process's memory stays small meanwhile.
 
 #include <malloc.h>
 
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 #include <QPushButton>
 
+#include "DenseAnswers.h"
 #include "FormFixture.h"
 #include "REST.h"
 
@@ -81,84 +83,67 @@ enum class Misbehaviour {
     EndlessDrip, // a byte each 100 ms, never idle for long
     PastTheLimit,
     AtTheLimit,
-};
-
-// What the body of a sized answer holds before its last row or status text.
-enum class Filling {
-    Rows,         // rows as the device writes them (or, for the status, text of the usual size)
-    LineEnds,     // nothing but "\n"
-    CrLfLineEnds, // nothing but "\r\n"
-    ShortLines,   // "1\n" after "1\n"
-    InvalidBytes, // 0xFF, no UTF-8 at all: each becomes three bytes in the decoded text
+    DeclaredTerabyte, // a Content-Length of 10^12 ahead of a few bytes, then the connection ends
 };
 
 struct ReplyCase {
     Sent sent;
     Misbehaviour how;
-    Filling filling;
+    // For the queries, the answer's bytes; nullptr for realistic ones (the table's first of each request).
+    const DenseAnswer* dense;
 };
 
 // Names for the cases, in the order of each enumeration.
 constexpr const char* SentNames[] = {"SamplesGet", "StatusGet", "StartPost", "StopPostOnClose"};
 constexpr const char* MisbehaviourNames[] = {"EndlessFastChunkedBody", "EndlessDrip", "OneBytePastTheLimit",
-                                             "ExactlyTheLimit"};
-constexpr const char* FillingNames[] = {"", "OfLineEnds", "OfCrLfLineEnds", "OfShortLines", "OfInvalidBytes"};
-// What each dense filling repeats (rows have bodies of their own).
-constexpr const char* Fillers[] = {"", "\n", "\r\n", "1\n", "\xFF"};
+                                             "ExactlyTheLimit", "DeclaredTerabyteWithAFewBytes"};
+
+AnswerTo AnswerToOf(Sent sent) {
+    return sent == Sent::SamplesGet ? AnswerTo::Samples : AnswerTo::Status;
+}
+
+// The first answer of the table to that request: realistic rows or status text.
+const DenseAnswer& RealisticAnswer(AnswerTo to) {
+    for (const DenseAnswer& answer : DenseAnswers())
+        if (answer.to == to)
+            return answer;
+    throw std::logic_error("no answer for the request");
+}
 
 std::vector<ReplyCase> Cases() {
     std::vector<ReplyCase> cases;
     for (Sent sent : {Sent::SamplesGet, Sent::StatusGet, Sent::StartPost, Sent::StopPostOnClose})
-        for (Misbehaviour how : {Misbehaviour::EndlessFast, Misbehaviour::EndlessDrip,
-                                 Misbehaviour::PastTheLimit, Misbehaviour::AtTheLimit})
-            cases.push_back({sent, how, Filling::Rows});
-    // Answers that fit but hold millions of lines or invalid bytes, sent chunked: the queries take them.
-    for (Sent sent : {Sent::SamplesGet, Sent::StatusGet})
-        for (Filling filling :
-             {Filling::LineEnds, Filling::CrLfLineEnds, Filling::ShortLines, Filling::InvalidBytes})
-            cases.push_back({sent, Misbehaviour::AtTheLimit, filling});
+        for (Misbehaviour how :
+             {Misbehaviour::EndlessFast, Misbehaviour::EndlessDrip, Misbehaviour::PastTheLimit,
+              Misbehaviour::AtTheLimit, Misbehaviour::DeclaredTerabyte})
+            cases.push_back({sent, how, nullptr});
+    // Answers that fit but are dense in lines, fields, huge fields or invalid bytes, sent chunked: the
+    // queries take them.
+    for (const DenseAnswer& answer : DenseAnswers())
+        if (&answer != &RealisticAnswer(answer.to))
+            cases.push_back({answer.to == AnswerTo::Samples ? Sent::SamplesGet : Sent::StatusGet,
+                             Misbehaviour::AtTheLimit, &answer});
     return cases;
 }
 
 std::string CaseName(const testing::TestParamInfo<ReplyCase>& info) {
     const ReplyCase& c = info.param;
     return std::string(SentNames[static_cast<int>(c.sent)]) + "_" +
-           MisbehaviourNames[static_cast<int>(c.how)] + FillingNames[static_cast<int>(c.filling)];
+           MisbehaviourNames[static_cast<int>(c.how)] + (c.dense ? std::string("Of") + c.dense->name : "");
 }
 
-// A body of exactly `size` bytes: `head`, `filler` as often as it fits, blanks, then `tail`.
-std::shared_ptr<const std::string> BodyOf(std::uint64_t size, const std::string& head,
-                                          const std::string& filler, const std::string& tail) {
-    auto body = std::make_shared<std::string>(head);
-    body->reserve(size);
-    while (body->size() + filler.size() + tail.size() <= size)
-        *body += filler;
-    body->append(size - body->size() - tail.size(), ' ');
-    *body += tail;
-    return body;
-}
-
-const char* const RunningStatus = "{\"status\": \"running\"}";
-
-// A good answer of exactly the limit's size to the request, filled as asked: its last row is row 7, and a
-// status answer reports the schedule running.
-std::shared_ptr<const std::string> FullBody(Sent sent, Filling filling) {
-    const std::string lastRow = "\r\n" + GoodRow(7) + "\r\n";
-    const char* const filler = Fillers[static_cast<int>(filling)];
-    switch (sent) {
-    case Sent::SamplesGet:
-        if (filling == Filling::Rows)
-            return BodyOf(ReplyLimitBytes, "", GoodRow(3) + "\r\n", GoodRow(7) + "\r\n");
-        return BodyOf(ReplyLimitBytes, "", filler, lastRow);
-    case Sent::StatusGet:
-        if (filling == Filling::Rows)
-            return BodyOf(ReplyLimitBytes, "{\"status\": \"running\", \"log\": \"", "0123456789", "\"}");
-        return BodyOf(ReplyLimitBytes, "", filler, RunningStatus);
-    case Sent::StartPost:
-    case Sent::StopPostOnClose:
-        break;
+// A good answer of exactly the limit's size to the request: its last row is row 7, and a status answer
+// reports the schedule running. The run switch's answers are JSON of that size.
+std::shared_ptr<const std::string> FullBody(const ReplyCase& c) {
+    if (c.sent == Sent::StartPost || c.sent == Sent::StopPostOnClose) {
+        std::string body = "{\"log\": \"";
+        while (body.size() + 10 + 2 <= ReplyLimitBytes)
+            body += "0123456789";
+        body.append(ReplyLimitBytes - body.size() - 2, ' ');
+        return std::make_shared<const std::string>(body + "\"}");
     }
-    return BodyOf(ReplyLimitBytes, "{\"log\": \"", "0123456789", "\"}");
+    const DenseAnswer& answer = c.dense ? *c.dense : RealisticAnswer(AnswerToOf(c.sent));
+    return std::make_shared<const std::string>(answer.body(ReplyLimitBytes));
 }
 
 // A device that would go on for ever gives up after this, so that a client without a bound fails the
@@ -167,9 +152,10 @@ constexpr auto EndlessGivesUpAfter = std::chrono::seconds(30);
 
 // A sized answer goes with its Content-Length; `chunked` sends it without, as a body that curl inflates from
 // a compressed transfer would come.
-FakeReply Misbehaving(Misbehaviour how, const std::shared_ptr<const std::string>& fullBody, bool chunked) {
+FakeReply Misbehaving(Misbehaviour how, const std::shared_ptr<const std::string>& fullBody, bool chunked,
+                      const char* contentType) {
     FakeReply reply;
-    reply.ContentType = "text/plain";
+    reply.ContentType = contentType;
     switch (how) {
     case Misbehaviour::EndlessFast: {
         // It also ends after 256 MiB, so that a client without a limit fails the case instead of filling
@@ -203,6 +189,10 @@ FakeReply Misbehaving(Misbehaviour how, const std::shared_ptr<const std::string>
         };
         break;
     }
+    case Misbehaviour::DeclaredTerabyte:
+        reply.Length = 1'000'000'000'000;
+        reply.Piece = [](std::uint64_t sent) { return sent == 0 ? std::string("7,") : std::string(); };
+        break;
     }
     return reply;
 }
@@ -215,6 +205,7 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
     // machine needs to move 16 MiB.
     const bool endless = c.how == Misbehaviour::EndlessFast || c.how == Misbehaviour::EndlessDrip;
     const bool fits = c.how == Misbehaviour::AtTheLimit;
+    const char* const raises = c.dense ? c.dense->errorClass : nullptr;
     const BoundedWait wait(endless ? 2000 : 60000);
 
     device.SetScheduleRunning(c.sent == Sent::StopPostOnClose);
@@ -227,7 +218,10 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
         f.RESTRequestStop->ConnectTimeout = 300;
         f.RESTRequestStop->ReadTimeout = 1200;
     }
-    const FakeReply reply = Misbehaving(c.how, FullBody(c.sent, c.filling), c.filling != Filling::Rows);
+    const char* const contentType = c.dense                      ? c.dense->contentType
+                                    : c.sent == Sent::SamplesGet ? "text/csv"
+                                                                 : "application/json";
+    const FakeReply reply = Misbehaving(c.how, FullBody(c), c.dense != nullptr, contentType);
     const std::size_t linesBefore = LogLines().size();
 
     ResidentMemory memory;
@@ -275,13 +269,23 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
     switch (c.sent) {
     case Sent::SamplesGet:
         EXPECT_EQ(Running, fits);
-        if (fits) {
+        if (raises) {
+            // The row's index is taken before the field that raises; nothing is logged.
+            EXPECT_EQ(LastSampleIndex, 7u);
+            EXPECT_TRUE(lines.empty());
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].ClassName, raises);
+            EXPECT_TRUE(errors[0].Message.ends_with(c.dense->messageEnd))
+                << errors[0].Message.substr(0, 100) << "..."
+                << errors[0].Message.substr(errors[0].Message.size() - 100);
+        } else if (fits) {
             EXPECT_EQ(LastSampleIndex, 7u);
             EXPECT_THAT(lines, testing::ElementsAre(testing::StartsWith("7;")));
+            EXPECT_TRUE(errors.empty()) << errors[0].Message.substr(0, 200);
         } else {
             EXPECT_EQ(lines, std::vector<std::string>{"Failed to connect to device."});
+            EXPECT_TRUE(errors.empty()) << errors[0].Message.substr(0, 200);
         }
-        EXPECT_TRUE(errors.empty()) << errors[0].Message;
         break;
     case Sent::StatusGet:
         if (fits)
@@ -301,11 +305,14 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
                         testing::ElementsAre(testing::Field(&RecordedError::ClassName, "ERESTException")));
             // On a busy machine an endless body may meet the short time-out before it passes the limit;
             // the sized case shows the limit's own message.
-            const char* expected = c.how == Misbehaviour::EndlessDrip ? "^Operation timed out after "
-                                   : c.how == Misbehaviour::EndlessFast
-                                       ? "^(The reply is larger than 16 MiB|Operation timed out after [0-9]+ "
-                                         "milliseconds with [0-9]+ bytes received) \\(POST http://"
-                                       : "^The reply is larger than 16 MiB \\(POST http://";
+            const char* expected =
+                c.how == Misbehaviour::EndlessDrip ? "^Operation timed out after "
+                : c.how == Misbehaviour::EndlessFast
+                    ? "^(The reply is larger than 16 MiB|Operation timed out after [0-9]+ "
+                      "milliseconds with [0-9]+ bytes received) \\(POST http://"
+                : c.how == Misbehaviour::DeclaredTerabyte
+                    ? "^transfer closed with 999999999998 bytes remaining to read \\(POST http://"
+                    : "^The reply is larger than 16 MiB \\(POST http://";
             for (const RecordedError& e : errors)
                 EXPECT_THAT(e.Message, testing::ContainsRegex(expected));
         }
