@@ -21,6 +21,7 @@
 
 #include "DenseAnswers.h"
 #include "FormFixture.h"
+#include "IdHTTP.h"
 #include "REST.h"
 
 // The sanitizer build holds freed memory back to catch late uses of it; measured here, that would count
@@ -83,7 +84,7 @@ enum class Misbehaviour {
     EndlessDrip, // a byte each 100 ms, never idle for long
     PastTheLimit,
     AtTheLimit,
-    DeclaredTerabyte, // a Content-Length of 10^12 ahead of a few bytes, then the connection ends
+    DeclaredTerabyte, // a Content-Length of 10^12 ahead of 100 bytes, then the connection ends
 };
 
 struct ReplyCase {
@@ -191,7 +192,8 @@ FakeReply Misbehaving(Misbehaviour how, const std::shared_ptr<const std::string>
     }
     case Misbehaviour::DeclaredTerabyte:
         reply.Length = 1'000'000'000'000;
-        reply.Piece = [](std::uint64_t sent) { return sent == 0 ? std::string("7,") : std::string(); };
+        // More than a string holds in place, so that the body reserves room for what is declared.
+        reply.Piece = [](std::uint64_t sent) { return sent == 0 ? std::string(100, '7') : std::string(); };
         break;
     }
     return reply;
@@ -311,7 +313,7 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
                     ? "^(The reply is larger than 16 MiB|Operation timed out after [0-9]+ "
                       "milliseconds with [0-9]+ bytes received) \\(POST http://"
                 : c.how == Misbehaviour::DeclaredTerabyte
-                    ? "^transfer closed with 999999999998 bytes remaining to read \\(POST http://"
+                    ? "^transfer closed with 999999999900 bytes remaining to read \\(POST http://"
                     : "^The reply is larger than 16 MiB \\(POST http://";
             for (const RecordedError& e : errors)
                 EXPECT_THAT(e.Message, testing::ContainsRegex(expected));
@@ -322,6 +324,22 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
         EXPECT_EQ(lines, (std::vector<std::string>{"Schedule currently running", "Stopping schedule"}));
         EXPECT_TRUE(errors.empty()) << errors[0].Message;
         break;
+    }
+    // The queries swallow their failure; asked directly, the transfer ends as the short reply it is, with no
+    // more room asked for than a reply may hold (an allocation of the declared terabyte would fail).
+    if (c.how == Misbehaviour::DeclaredTerabyte &&
+        (c.sent == Sent::SamplesGet || c.sent == Sent::StatusGet)) {
+        TIdHTTP http;
+        const std::string path =
+            c.sent == Sent::SamplesGet ? FakeDevice::SamplesPath(0) : std::string(FakeDevice::StatusPath);
+        try {
+            http.Get(device.BaseURL() + path);
+            ADD_FAILURE() << "the short reply was taken";
+        } catch (const EIdException& e) {
+            EXPECT_THAT(e.Message, testing::StartsWith("transfer closed with 999999999900 bytes remaining"));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a transfer error: " << e.what();
+        }
     }
     Running = false;
 }
