@@ -329,9 +329,11 @@ struct ByteTable {
         char bytes[8] = {};        // its text, or U+FFFD for an invalid byte; copied whole, then cut
         unsigned char length = 0;  // of its text
         bool invalidAlone = false; // iconv refuses the byte as a sequence of its own
+        bool waitsForMore = false; // the byte begins a longer sequence
     } entries[256];
     bool singleByte = true;
     bool asciiAsItself = true;
+    bool consumesSilently = false; // some byte is taken in without a character out
 };
 
 void ResetIconv(iconv_t cd) {
@@ -353,19 +355,17 @@ ByteTable LearnBytes(iconv_t cd) {
         if (rc == static_cast<std::size_t>(-1)) {
             // Invalid alone is fine; anything else (a byte that waits for more) is no single-byte charset.
             entry.invalidAlone = errno == EILSEQ;
+            entry.waitsForMore = !entry.invalidAlone;
             entry.length = static_cast<unsigned char>(kReplacement.size());
             std::memcpy(entry.bytes, kReplacement.data(), kReplacement.size());
             table.singleByte = table.singleByte && entry.invalidAlone;
             continue;
         }
         const std::size_t length = static_cast<std::size_t>(outPtr - converted);
-        // A byte taken in without a character out shifts a state or waits to be combined; a byte that is
-        // only written out at the end does the same.
-        char* flushPtr = outPtr;
-        std::size_t flushLeft = outLeft;
-        iconv(cd, nullptr, nullptr, &flushPtr, &flushLeft);
-        if (length == 0 || length > sizeof entry.bytes || flushPtr != outPtr) {
+        // A byte taken in without a character out shifts a state or waits to be combined with the next.
+        if (length == 0 || length > sizeof entry.bytes) {
             table.singleByte = false;
+            table.consumesSilently = true;
             continue;
         }
         entry.length = static_cast<unsigned char>(length);
@@ -394,6 +394,132 @@ void PutByTable(std::string_view bytes, const ByteTable& table, TextOut& out) {
             text += entry.length;
         }
         out.Written(text);
+    }
+}
+
+// Double-byte charsets that hold no state from one character to the next: every byte is a character, invalid,
+// or the lead of a longer sequence, and a pair's meaning does not depend on what came before it.
+constexpr const char* DoubleByteCharsets[] = {
+    "shift_jis", "shift-jis", "sjis",    "ms_kanji", "csshiftjis", "windows-31j", "cp932", "euc-jp",
+    "eucjp",     "euc-kr",    "euckr",   "cp949",    "uhc",        "gbk",         "cp936", "gb2312",
+    "euc-cn",    "euccn",     "gb18030", "big5",     "big-5",      "cp950",       "johab"};
+
+bool IsDoubleByteCharset(const std::string& charset) {
+    for (const char* name : DoubleByteCharsets)
+        if (charset == name)
+            return true;
+    return false;
+}
+
+// What iconv makes of one lead byte followed by each byte.
+struct PairTable {
+    enum Kind : unsigned char { Pair, InvalidLead, Longer };
+    struct Entry {
+        char bytes[8];
+        unsigned char length;
+        Kind kind;
+    } entries[256];
+};
+
+std::unique_ptr<PairTable> LearnPairs(iconv_t cd, unsigned char lead) {
+    auto table = std::make_unique<PairTable>();
+    for (int trail = 0; trail < 256; ++trail) {
+        ResetIconv(cd);
+        char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        char* in = pair;
+        std::size_t inLeft = sizeof pair;
+        PairTable::Entry& entry = table->entries[trail];
+        char* outPtr = entry.bytes;
+        std::size_t outLeft = sizeof entry.bytes;
+        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        entry.length = static_cast<unsigned char>(outPtr - entry.bytes);
+        if (rc == static_cast<std::size_t>(-1) && errno == EILSEQ && in == pair)
+            entry.kind = PairTable::InvalidLead;
+        else if (rc != static_cast<std::size_t>(-1) && inLeft == 0 && entry.length > 0)
+            entry.kind = PairTable::Pair;
+        else
+            entry.kind = PairTable::Longer; // iconv decodes it where it stands
+    }
+    ResetIconv(cd);
+    return table;
+}
+
+// Decodes from `at` with iconv up to its first invalid sequence, which becomes U+FFFD and is skipped by one
+// byte, or to the end; returns where the text goes on.
+std::size_t PutByIconvUpToAnError(iconv_t cd, std::string_view bytes, std::size_t at, TextOut& out) {
+    char buffer[4096];
+    char* in = const_cast<char*>(bytes.data()) + at;
+    std::size_t inLeft = bytes.size() - at;
+    for (;;) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.Put(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (rc == static_cast<std::size_t>(-1) && errno == E2BIG)
+            continue;
+        if (rc != static_cast<std::size_t>(-1))
+            return bytes.size();
+        out.PutReplacements(1);
+        if (errno == EINVAL) // cut short at the end
+            return bytes.size();
+        return static_cast<std::size_t>(in - bytes.data()) + 1;
+    }
+}
+
+// A double-byte charset by table: a pair's text is looked up, the pairs of a lead byte learned from iconv
+// when the lead is first met; a longer sequence (GB18030's four bytes, EUC-JP's three) is left to iconv, up
+// to its next invalid sequence.
+void PutByPairs(iconv_t cd, std::string_view bytes, const ByteTable& singles, TextOut& out) {
+    std::unique_ptr<PairTable> pairs[256];
+    constexpr std::size_t Chunk = 4096; // bytes in, at most 8 out each
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t end = std::min(bytes.size(), i + Chunk);
+        char* text = out.Room(8 * Chunk);
+        bool longer = false;
+        while (i < end) {
+            if (singles.asciiAsItself && i + 8 <= end && (Word(bytes.data() + i) & HighBits) == 0) {
+                std::memcpy(text, bytes.data() + i, 8);
+                text += 8;
+                i += 8;
+                continue;
+            }
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            const ByteTable::Entry& single = singles.entries[lead];
+            if (!single.waitsForMore) {
+                std::memcpy(text, single.bytes, sizeof single.bytes);
+                text += single.length;
+                ++i;
+                continue;
+            }
+            if (i + 1 == bytes.size()) { // a lead cut short at the end
+                std::memcpy(text, kReplacement.data(), kReplacement.size());
+                text += kReplacement.size();
+                ++i;
+                break;
+            }
+            if (!pairs[lead])
+                pairs[lead] = LearnPairs(cd, lead);
+            const PairTable::Entry& pair = pairs[lead]->entries[static_cast<unsigned char>(bytes[i + 1])];
+            if (pair.kind == PairTable::Longer) {
+                longer = true;
+                break;
+            }
+            if (pair.kind == PairTable::Pair) {
+                std::memcpy(text, pair.bytes, sizeof pair.bytes);
+                text += pair.length;
+                i += 2;
+            } else {
+                std::memcpy(text, kReplacement.data(), kReplacement.size());
+                text += kReplacement.size();
+                ++i;
+            }
+        }
+        out.Written(text);
+        if (longer) {
+            i = PutByIconvUpToAnError(cd, bytes, i, out);
+            ResetIconv(cd);
+        }
     }
 }
 
@@ -495,6 +621,8 @@ std::string DecodeBody(std::string bytes, std::string_view contentType) {
     TextOut out(text);
     if (table.singleByte)
         PutByTable(bytes, table, out);
+    else if (IsDoubleByteCharset(charset) && !table.consumesSilently)
+        PutByPairs(cd, bytes, table, out);
     else
         PutByIconv(cd, bytes, CodeUnitBytes(charset), table, out);
     out.Flush();

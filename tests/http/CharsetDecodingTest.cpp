@@ -138,6 +138,7 @@ std::string ByteSoup(std::mt19937& random, const std::vector<std::string>& valid
             break;
         case 2:
             bytes += static_cast<char>(random() % 256);
+            bytes += static_cast<char>(random() % 2 == 0 ? 0x80 + random() % 128 : random() % 256);
             break;
         case 3:
             bytes += "\r\n7,0.5,";
@@ -203,12 +204,19 @@ TEST(CharsetDecoding, EveryCharsetDecodesAsIconvAloneDoes) {
     } families[] = {
         {{"utf-16", "utf-16le", "utf-16be", "ucs-2", "ucs-2le", "ucs-2be"}, 2},
         {{"utf-32", "utf-32le", "utf-32be", "ucs-4", "ucs-4le", "ucs-4be"}, 4},
-        {{"windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1255", "windows-1256",
-          "windows-1258", "iso-8859-1",   "iso-8859-2",   "iso-8859-5",   "iso-8859-7",   "iso-8859-8",
-          "iso-8859-15",  "koi8-r",       "koi8-u",       "cp437",        "cp850",        "ibm037",
-          "macintosh",    "us-ascii",     "tis-620",      "viscii",       "tcvn",         "shift_jis",
-          "euc-jp",       "gbk",          "gb18030",      "big5",         "euc-kr",       "iso-2022-jp",
-          "iso-2022-kr",  "utf-7",        "unicode",      "utf16le"},
+        // Single-byte charsets.
+        {{"windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1256",
+          "iso-8859-1",   "iso-8859-2",   "iso-8859-5",   "iso-8859-7",   "iso-8859-8",
+          "iso-8859-15",  "koi8-r",       "koi8-u",       "cp437",        "cp850",
+          "ibm037",       "macintosh",    "us-ascii",     "tis-620",      "viscii"},
+         1},
+        // Double-byte ones, some with longer sequences too.
+        {{"shift_jis", "cp932", "euc-jp", "gbk", "gb2312", "gb18030", "big5", "cp950", "euc-kr", "cp949",
+          "johab", "euc-tw"},
+         1},
+        // Charsets that hold a state or combine characters, and names of wide charsets read byte by byte.
+        {{"windows-1255", "windows-1258", "tcvn", "big5-hkscs", "shift_jisx0213", "euc-jisx0213",
+          "iso-2022-jp", "iso-2022-kr", "utf-7", "unicode", "utf16le"},
          1},
     };
     std::mt19937 random(20261216);
