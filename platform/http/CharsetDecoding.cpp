@@ -445,8 +445,9 @@ std::unique_ptr<PairTable> LearnPairs(iconv_t cd, unsigned char lead) {
 }
 
 // Decodes from `at` with iconv up to its first invalid sequence, which becomes U+FFFD and is skipped by one
-// byte, or to the end; returns where the text goes on.
-std::size_t PutByIconvUpToAnError(iconv_t cd, std::string_view bytes, std::size_t at, TextOut& out) {
+// code unit, or to the end; returns where the text goes on.
+std::size_t PutByIconvUpToAnError(iconv_t cd, std::string_view bytes, std::size_t at, std::size_t unitBytes,
+                                  TextOut& out) {
     char buffer[4096];
     char* in = const_cast<char*>(bytes.data()) + at;
     std::size_t inLeft = bytes.size() - at;
@@ -462,7 +463,7 @@ std::size_t PutByIconvUpToAnError(iconv_t cd, std::string_view bytes, std::size_
         out.PutReplacements(1);
         if (errno == EINVAL) // cut short at the end
             return bytes.size();
-        return static_cast<std::size_t>(in - bytes.data()) + 1;
+        return std::min(bytes.size(), static_cast<std::size_t>(in - bytes.data()) + unitBytes);
     }
 }
 
@@ -517,7 +518,7 @@ void PutByPairs(iconv_t cd, std::string_view bytes, const ByteTable& singles, Te
         }
         out.Written(text);
         if (longer) {
-            i = PutByIconvUpToAnError(cd, bytes, i, out);
+            i = PutByIconvUpToAnError(cd, bytes, i, 1, out);
             ResetIconv(cd);
         }
     }
@@ -527,29 +528,13 @@ void PutByPairs(iconv_t cd, std::string_view bytes, const ByteTable& singles, Te
 // alone (which iconv would refuse one call at a time) is replaced without asking it again.
 void PutByIconv(iconv_t cd, std::string_view bytes, std::size_t unitBytes, const ByteTable& alone,
                 TextOut& out) {
-    char buffer[4096];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.Put(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (rc != static_cast<std::size_t>(-1) || errno == E2BIG)
-            continue;
-        const bool truncated = errno == EINVAL;
-        out.PutReplacements(1);
-        if (truncated)
-            break;
-        std::size_t skip = std::min(unitBytes, inLeft);
+    for (std::size_t i = 0; i < bytes.size();) {
+        i = PutByIconvUpToAnError(cd, bytes, i, unitBytes, out);
         if (unitBytes == 1)
-            while (skip < inLeft && alone.entries[static_cast<unsigned char>(in[skip])].invalidAlone) {
+            for (; i < bytes.size() && alone.entries[static_cast<unsigned char>(bytes[i])].invalidAlone; ++i)
                 out.PutReplacements(1);
-                ++skip;
-            }
-        in += skip;
-        inLeft -= skip;
     }
+    char buffer[64];
     char* outPtr = buffer;
     std::size_t outLeft = sizeof buffer;
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
