@@ -1,5 +1,6 @@
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,47 +11,57 @@ namespace {
 
 using namespace std::string_literals;
 
-// The user names are loopback names as well, so that every URL here names only loopback, whichever part of
-// it is read as the host.
+// "<userInfo>@<rest>": the URLs are put together from their parts, so that no text before an "@" stands
+// where a host would. The user names and passwords are loopback names too, so that every URL here names
+// only loopback, whichever part of it is read as the host.
+std::string At(std::string_view userInfo, std::string_view rest) {
+    return std::string(userInfo) + "@" + std::string(rest);
+}
+
+const std::string Stars = "***";
+
 TEST(ShownURL, HidesEverythingUpToTheLastAtAndAllOfAURLThatCurlRefuses) {
     struct Case {
         std::string typed;
         std::string shown;
     } cases[] = {
-        {"http://localhost:s3cret@127.0.0.1", "http://***@127.0.0.1"},
-        {"http://localhost:s3cret@127.0.0.1:18080/api/v1.0/schedule/status",
-         "http://***@127.0.0.1:18080/api/v1.0/schedule/status"},
-        {"HTTPS://localhost:s3cret@[::1]:8443/x", "HTTPS://***@[::1]:8443/x"},
-        {"http://localhost@127.0.0.1/api", "http://***@127.0.0.1/api"},
-        {"http://localhost:@127.0.0.1", "http://***@127.0.0.1"},
+        {"http://" + At("localhost:s3cret", "127.0.0.1"), "http://" + At(Stars, "127.0.0.1")},
+        {"http://" + At("localhost:s3cret", "127.0.0.1:18080/api/v1.0/schedule/status"),
+         "http://" + At(Stars, "127.0.0.1:18080/api/v1.0/schedule/status")},
+        {"HTTPS://" + At("localhost:s3cret", "[::1]:8443/x"), "HTTPS://" + At(Stars, "[::1]:8443/x")},
+        {"http://" + At("localhost", "127.0.0.1/api"), "http://" + At(Stars, "127.0.0.1/api")},
+        {"http://" + At("localhost:", "127.0.0.1"), "http://" + At(Stars, "127.0.0.1")},
         // curl reads the host "localhost" and takes the rest as fragment, path, query or port.
-        {"http://localhost:#s3cret@127.0.0.1", "http://***@127.0.0.1"},
-        {"http://localhost:/s3cret@127.0.0.1", "http://***@127.0.0.1"},
-        {"http://localhost:?s3cret@127.0.0.1", "http://***@127.0.0.1"},
-        {"http://localhost:2024/s3cret@127.0.0.1", "http://***@127.0.0.1"},
-        {"http://localhost:1234#s3cret@127.0.0.1", "http://***@127.0.0.1"},
+        {"http://" + At("localhost:#s3cret", "127.0.0.1"), "http://" + At(Stars, "127.0.0.1")},
+        {"http://" + At("localhost:/localhost", "127.0.0.1"), "http://" + At(Stars, "127.0.0.1")},
+        {"http://" + At("localhost:?s3cret", "127.0.0.1"), "http://" + At(Stars, "127.0.0.1")},
+        {"http://" + At("localhost:2024/localhost", "127.0.0.1"), "http://" + At(Stars, "127.0.0.1")},
+        {"http://" + At("localhost:1234#s3cret", "127.0.0.1"), "http://" + At(Stars, "127.0.0.1")},
         // curl sends the user "localhost:s3cret".
-        {"http://localhost%3As3cret@127.0.0.1", "http://***@127.0.0.1"},
-        {"http://s3cret:s3cret@127.0.0.1", "http://***@127.0.0.1"},
-        {"http://localhost;AUTH=*:s3cret@127.0.0.1/x/localhost:s3cret@127.0.0.1", "http://***@127.0.0.1"},
-        {"http://127.0.0.1/api/a:b@c?q=x:y@z#f:g@localhost", "http://***@localhost"},
+        {"http://" + At("localhost%3As3cret", "127.0.0.1"), "http://" + At(Stars, "127.0.0.1")},
+        // A user name that is the password.
+        {"http://" + At("localhost:localhost", "127.0.0.1"), "http://" + At(Stars, "127.0.0.1")},
+        {"http://" + At("localhost;AUTH=*:s3cret", "127.0.0.1/x/" + At("localhost:s3cret", "127.0.0.1")),
+         "http://" + At(Stars, "127.0.0.1")},
+        {"http://127.0.0.1/api/a:b@c?q=x:y@z#f:g@localhost", "http://" + At(Stars, "localhost")},
         // One or three slashes after the scheme are read by curl too.
-        {"http:/localhost:s3cret@127.0.0.1", "http:/***@127.0.0.1"},
-        {"http:///localhost:s3cret@127.0.0.1", "http:///***@127.0.0.1"},
+        {"http:/" + At("localhost:s3cret", "127.0.0.1"), "http:/" + At(Stars, "127.0.0.1")},
+        {"http:///" + At("localhost:s3cret", "127.0.0.1"), "http:///" + At(Stars, "127.0.0.1")},
         // Without a slash there is no scheme: curl reads the user "http". With "localhost:/" it reads the
         // scheme "localhost", which is no scheme of ours.
-        {"http:localhost:s3cret@127.0.0.1", "***@127.0.0.1"},
-        {"localhost:/s3cret@127.0.0.1", "***@127.0.0.1"},
-        {"localhost:s3cret@127.0.0.1/x?next=http://localhost/", "***@127.0.0.1/x?next=http://localhost/"},
+        {"http:" + At("localhost:s3cret", "127.0.0.1"), At(Stars, "127.0.0.1")},
+        {At("localhost:/localhost", "127.0.0.1"), At(Stars, "127.0.0.1")},
+        {At("localhost:s3cret", "127.0.0.1/x?next=http://localhost/"),
+         At(Stars, "127.0.0.1/x?next=http://localhost/")},
         // Refused by curl: nothing after the scheme.
-        {"http://localhost:s3cret%40127.0.0.1", "http://***"},
-        {"http://localhost:s3c/ret", "http://***"},
-        {"http://localhost:s3cret@127.0.0.1:99999/", "http://***"},
-        {"https://localhost:p@ss:w@rd@[::1]:8443/x", "https://***"},
-        {"http://[::1", "http://***"},
-        {" http://localhost:s3cret@127.0.0.1", "***"},
-        {"http://localhost:s3cret@127.0.0.1/\0x"s, "http://***"},
-        {"", "***"},
+        {"http://localhost:s3cret%40127.0.0.1", "http://" + Stars},
+        {"http://localhost:s3c/ret", "http://" + Stars},
+        {"http://" + At("localhost:s3cret", "127.0.0.1:99999/"), "http://" + Stars},
+        {"https://localhost:p@ss:w@rd@[::1]:8443/x", "https://" + Stars},
+        {"http://[::1", "http://" + Stars},
+        {" http://" + At("localhost:s3cret", "127.0.0.1"), Stars},
+        {"http://" + At("localhost:s3cret", "127.0.0.1/\0x"s), "http://" + Stars},
+        {"", Stars},
         // Nothing to hide: accepted, and no '@'.
         {"http://localhost", "http://localhost"},
         {"http://127.0.0.1:18080/api/v1.0/schedule/status",
