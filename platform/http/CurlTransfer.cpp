@@ -59,18 +59,10 @@ bool AcceptedByCurl(const std::string& url) {
 // schemes that our requests speak count: in "user:/pass@host" curl reads the scheme "user", which is the
 // user name. As for curl, a scheme is followed by at least one slash.
 std::size_t SchemeEnd(std::string_view url) {
-    std::size_t i = 0;
-    while (i < url.size() && std::isalpha(static_cast<unsigned char>(url[i])))
-        ++i;
-    std::string scheme(url.substr(0, i));
-    for (char& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if ((scheme != "http" && scheme != "https") || i + 1 >= url.size() || url[i] != ':' || url[i + 1] != '/')
-        return 0;
-    ++i;
-    while (i < url.size() && url[i] == '/')
-        ++i;
-    return i;
+    for (const std::string_view scheme : {"http:/", "https:/"})
+        if (StartsWithNoCase(url, scheme))
+            return std::min(url.find_first_not_of('/', scheme.size()), url.size());
+    return 0;
 }
 
 } // namespace

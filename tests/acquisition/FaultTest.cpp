@@ -86,6 +86,13 @@ class FaultTest : public FormFixture {
             return Reply(200, body);
         });
     }
+    // The window, its acquisition started against that device.
+    TForm1& StartARisingRun() {
+        TForm1& f = CreateForm();
+        ServeARisingRun();
+        f.Button1->click();
+        return f;
+    }
     // Every samples request gets this body; `answers` counts them.
     void Answer(std::string body) {
         auto shared = std::make_shared<const std::string>(std::move(body));
@@ -235,9 +242,7 @@ TEST_F(FaultTest, TheDeviceGoesAwayMidRunAndComesBack) {
         SCOPED_TRACE(c.name);
         errors.clear();
         scheduleRunning = false;
-        TForm1& f = CreateForm();
-        ServeARisingRun();
-        f.Button1->click();
+        TForm1& f = StartARisingRun();
         ProcessEvents(1300);
         ASSERT_TRUE(Running);
         ASSERT_GE(Points(), 2);
@@ -290,9 +295,7 @@ TEST_F(FaultTest, ASlowAnswerIsTakenWithinTheBoundedWaitAndFailsBeyondIt) {
     const Case cases[] = {{"just under the wait", 150, true}, {"beyond the wait", 900, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TForm1& f = CreateForm();
-        ServeARisingRun();
-        f.Button1->click();
+        TForm1& f = StartARisingRun();
         ASSERT_TRUE(Running);
         TakeAGoodRow();
         const Measured before = Now();
@@ -368,9 +371,7 @@ TEST_F(FaultTest, GarbageFromTheDeviceLosesNoSampleTakenBefore) {
          [](std::uint64_t) { return Row(99999999999ull, "-0.1", HotVolts(), "10000"); }, "EConvertError",
          "'99999999999' is not a valid integer value", 0, false},
     };
-    TForm1& f = CreateForm();
-    ServeARisingRun();
-    f.Button1->click();
+    TForm1& f = StartARisingRun();
     ASSERT_TRUE(Running);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,9 +402,7 @@ TEST_F(FaultTest, GarbageFromTheDeviceLosesNoSampleTakenBefore) {
 }
 
 TEST_F(FaultTest, RandomBytesFromTheDeviceNeverCostASample) {
-    TForm1& f = CreateForm();
-    ServeARisingRun();
-    f.Button1->click();
+    StartARisingRun();
     // Decoded by whatever character set the reply declares, known to iconv or not.
     const char* const contentTypes[] = {"text/csv",
                                         "text/csv; charset=utf-8",
@@ -441,9 +440,7 @@ TEST_F(FaultTest, AMalformedRowThatStaysOpensOneRealErrorDialogAtATime) {
     Application->SetErrorRecorderForTesting(nullptr); // the real dialog
     const std::size_t reportBefore = ReportSize();
 
-    TForm1& f = CreateForm();
-    ServeARisingRun();
-    f.Button1->click();
+    StartARisingRun();
     ProcessEvents(1100);
     ASSERT_GE(Points(), 1);
     const Measured goodSamples = Now();
@@ -515,9 +512,7 @@ TEST_F(FaultTest, AMalformedRowThatStaysOpensOneRealErrorDialogAtATime) {
 
 TEST_F(FaultTest, WhileTheErrorDialogWaitsThePollGoesOnAndTheReportStaysBounded) {
     Application->SetErrorRecorderForTesting(nullptr); // the real dialog
-    TForm1& f = CreateForm();
-    ServeARisingRun();
-    f.Button1->click();
+    StartARisingRun();
     ProcessEvents(1100);
     ASSERT_GE(Points(), 1);
     const Measured before = Now();
@@ -611,9 +606,7 @@ TEST_F(FaultTest, WhileTheErrorDialogWaitsThePollGoesOnAndTheReportStaysBounded)
 
 TEST_F(FaultTest, TicksGoOnWhileTheDialogOfAFailedButtonPressWaits) {
     Application->SetErrorRecorderForTesting(nullptr); // the real dialog
-    TForm1& f = CreateForm();
-    ServeARisingRun();
-    f.Button1->click();
+    TForm1& f = StartARisingRun();
     ProcessEvents(1100);
     ASSERT_TRUE(Running);
     const Measured before = Now();
@@ -651,9 +644,7 @@ TEST_F(FaultTest, TicksGoOnWhileTheDialogOfAFailedButtonPressWaits) {
 TEST_F(FaultTest, AHugeMalformedRowShowsItsStartInADialogThatFitsTheScreen) {
     Application->SetErrorRecorderForTesting(nullptr); // the real dialog
     const std::size_t reportBefore = ReportSize();
-    TForm1& f = CreateForm();
-    ServeARisingRun();
-    f.Button1->click();
+    StartARisingRun();
     TakeAGoodRow();
     const Measured before = Now();
 
@@ -686,9 +677,7 @@ TEST_F(FaultTest, AHugeMalformedRowShowsItsStartInADialogThatFitsTheScreen) {
 }
 
 TEST_F(FaultTest, ASettingsFileThatBecomesUnwritableStopsNeitherPollingNorTheLog) {
-    TForm1& f = CreateForm();
-    ServeARisingRun();
-    f.Button1->click();
+    TForm1& f = StartARisingRun();
     ProcessEvents(1100);
     ASSERT_TRUE(Running);
     ASSERT_GE(Points(), 1);
