@@ -1,12 +1,14 @@
 #include "CharsetDecoding.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iconv.h>
-#include <memory>
+#include <limits>
 #include <string_view>
 #include <sys/mman.h>
 #include <utility>
@@ -43,50 +45,34 @@ std::size_t CodeUnitBytes(const std::string& charset) {
     return 1;
 }
 
-// Length of the valid UTF-8 sequence at the start of text, 0 when it is invalid there; for an invalid
-// one, maximalPrefix is the length of its longest valid-looking prefix (at least 1).
-std::size_t ValidSequence(std::string_view text, std::size_t& maximalPrefix) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    maximalPrefix = 1;
-    if (lead < 0x80)
-        return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // no overlong forms
-        if (lead == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F; // nothing above U+10FFFF
-    } else
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= text.size())
-            return 0;
-        const unsigned char b = byte(i);
-        const bool ok = i == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-        if (!ok)
-            return 0;
-        maximalPrefix = i + 1;
-    }
-    return length;
+// Raised inside the decoder when the text would pass its bound; DecodeBody then gives no text.
+struct TextTooLarge {};
+
+// Room for a text of up to `bytes`. Tens of megabytes of decoded text fill fresh pages, and faulting them
+// in 4 KiB at a time can cost several times the decoding itself (48 MiB: 130 ms against 12 ms in 2 MiB
+// pages, measured here), so the kernel is asked for large pages, where it has them.
+void ReserveText(std::string& text, std::size_t bytes) {
+    text.reserve(bytes);
+    constexpr std::uintptr_t LargePage = 2 * 1024 * 1024;
+    if (bytes < 2 * LargePage)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t begin = (start + LargePage - 1) & ~(LargePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(LargePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Decoded text, gathered in a small buffer and added to the result a block at a time: the per-character
-// cost is a store, not a string append. The result's room is reserved beforehand, from the most that each
-// input byte can become, so it never moves; only the pages that the text fills are touched.
+// cost is a store, not a string append. The result's room is reserved beforehand, from what the input
+// most likely becomes, so that it rarely moves; only the pages that the text fills are touched. The text
+// never grows past its bound, nor does its room.
 class TextOut {
   public:
-    explicit TextOut(std::string& text) : text_(text) {}
+    TextOut(std::string& text, std::size_t expectedBytes, std::size_t limitBytes)
+        : text_(text), limit_(limitBytes) {
+        ReserveText(text_, std::min(expectedBytes, limitBytes));
+    }
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
@@ -94,30 +80,14 @@ class TextOut {
         if (count > sizeof buffer_ - used_) {
             Flush();
             if (count > sizeof buffer_) {
-                text_.append(bytes, count);
+                Append(bytes, count);
                 return;
             }
         }
         std::memcpy(buffer_ + used_, bytes, count);
         used_ += count;
     }
-    void Put(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
-    void PutReplacements(std::size_t count) {
-        if (count == 1) {
-            Put(kReplacement);
-            return;
-        }
-        // Longer than the buffer, so that a long run goes to the text in one copy.
-        static const std::string block = [] {
-            std::string b;
-            while (b.size() <= sizeof buffer_)
-                b += kReplacement;
-            return b;
-        }();
-        const std::size_t perBlock = block.size() / kReplacement.size();
-        for (; count > 0; count -= std::min(count, perBlock))
-            Put(block.data(), std::min(count, perBlock) * kReplacement.size());
-    }
+    void PutReplacement() { Put(kReplacement.data(), kReplacement.size()); }
     // Room for `count` bytes at the buffer's end, written there by the caller, who then hands back where
     // its writing ended; count is at most the buffer's size.
     char* Room(std::size_t count) {
@@ -143,30 +113,24 @@ class TextOut {
         Put(bytes, length);
     }
     void Flush() {
-        text_.append(buffer_, used_);
+        Append(buffer_, used_);
         used_ = 0;
     }
 
   private:
+    void Append(const char* bytes, std::size_t count) {
+        if (count > limit_ - text_.size())
+            throw TextTooLarge{};
+        if (count > text_.capacity() - text_.size())
+            ReserveText(text_, std::min(limit_, std::max(2 * text_.capacity(), text_.size() + count)));
+        text_.append(bytes, count);
+    }
+
     std::string& text_;
+    const std::size_t limit_;
     char buffer_[64 * 1024];
     std::size_t used_ = 0;
 };
-
-// Room for a text of up to `bytes`. Tens of megabytes of decoded text fill fresh pages, and faulting them
-// in 4 KiB at a time can cost several times the decoding itself (48 MiB: 130 ms against 12 ms in 2 MiB
-// pages, measured here), so the kernel is asked for large pages, where it has them.
-void ReserveText(std::string& text, std::size_t bytes) {
-    text.reserve(bytes);
-    constexpr std::uintptr_t LargePage = 2 * 1024 * 1024;
-    if (bytes < 2 * LargePage)
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t begin = (start + LargePage - 1) & ~(LargePage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(LargePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 std::uint64_t Word(const char* bytes) {
     std::uint64_t word;
@@ -185,52 +149,134 @@ std::size_t AsciiEnd(std::string_view text, std::size_t i) {
     return i;
 }
 
-// A byte that is a whole maximal invalid subsequence wherever it stands at a sequence's start: a
-// continuation byte, or a lead that no sequence has.
-bool AlwaysInvalidAlone(unsigned char c) {
-    return (c >= 0x80 && c <= 0xC1) || c >= 0xF5;
-}
+// UTF-8 by the states of its sequences. From each state a byte goes on with the sequence, ends it, or
+// breaks it; a broken sequence (its bytes so far are one maximal subpart) becomes U+FFFD and the byte
+// starts anew. One lookup a byte gives all of that, so every byte costs the same, valid or invalid, of
+// whatever kind.
+enum Utf8State : unsigned { Start, LastByte, TwoLeft, AfterE0, AfterED, ThreeLeft, AfterF0, AfterF4 };
+
+// A step packs the state that follows with what the byte did.
+constexpr unsigned NextState = 7;  // mask
+constexpr unsigned Breaks = 8;     // the open sequence becomes U+FFFD before the byte is taken
+constexpr unsigned Alone = 16;     // the byte is invalid where it starts: U+FFFD in its place
+constexpr unsigned Continues = 32; // the byte adds to the open sequence
+
+constexpr std::array<std::array<unsigned char, 256>, 8> Utf8Steps = [] {
+    const auto fromStart = [](unsigned b) -> unsigned {
+        if (b < 0x80)
+            return Start;
+        if (b >= 0xC2 && b <= 0xDF)
+            return LastByte;
+        if (b == 0xE0)
+            return AfterE0;
+        if (b == 0xED)
+            return AfterED; // no surrogates
+        if (b >= 0xE1 && b <= 0xEF)
+            return TwoLeft;
+        if (b == 0xF0)
+            return AfterF0; // no overlong forms
+        if (b >= 0xF1 && b <= 0xF3)
+            return ThreeLeft;
+        if (b == 0xF4)
+            return AfterF4;   // nothing above U+10FFFF
+        return Start | Alone; // a continuation byte, or a lead that no sequence has
+    };
+    // The continuation bytes that each open state takes, and where they lead.
+    struct Takes {
+        unsigned low, high, next;
+    };
+    constexpr Takes takes[8] = {{0x100, 0, Start},      {0x80, 0xBF, Start},    {0x80, 0xBF, LastByte},
+                                {0xA0, 0xBF, LastByte}, {0x80, 0x9F, LastByte}, {0x80, 0xBF, TwoLeft},
+                                {0x90, 0xBF, TwoLeft},  {0x80, 0x8F, TwoLeft}};
+    std::array<std::array<unsigned char, 256>, 8> steps{};
+    for (unsigned state = 0; state < 8; ++state)
+        for (unsigned b = 0; b < 256; ++b) {
+            const Takes& t = takes[state];
+            const unsigned step = state == Start              ? fromStart(b)
+                                  : b >= t.low && b <= t.high ? t.next | Continues
+                                                              : fromStart(b) | Breaks;
+            steps[state][b] = static_cast<unsigned char>(step);
+        }
+    return steps;
+}();
 
 // Where the first invalid UTF-8 sequence starts; npos when there is none.
 std::size_t FirstInvalidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while ((i = AsciiEnd(text, i)) < text.size()) {
-        std::size_t prefix = 1;
-        const std::size_t length = ValidSequence(text.substr(i), prefix);
-        if (length == 0)
-            return i;
-        i += length;
+    unsigned state = Start;
+    std::size_t sequenceStart = 0;
+    for (std::size_t i = 0;; ++i) {
+        if (state == Start) {
+            i = AsciiEnd(text, i);
+            sequenceStart = i;
+        }
+        if (i == text.size())
+            return state == Start ? std::string_view::npos : sequenceStart;
+        const unsigned step = Utf8Steps[state][static_cast<unsigned char>(text[i])];
+        if ((step & (Breaks | Alone)) != 0)
+            return sequenceStart;
+        state = step & NextState;
     }
-    return std::string_view::npos;
 }
 
-// Every maximal invalid subsequence of text becomes U+FFFD; the rest is copied.
-void PutSanitizedUtf8(std::string_view text, TextOut& out) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t asciiEnd = AsciiEnd(text, i);
-        out.Put(text.data() + i, asciiEnd - i);
-        i = asciiEnd;
-        if (i == text.size())
-            break;
-        if (AlwaysInvalidAlone(static_cast<unsigned char>(text[i]))) {
-            std::size_t end = i + 1;
-            while (end < text.size() && AlwaysInvalidAlone(static_cast<unsigned char>(text[end])))
-                ++end;
-            out.PutReplacements(end - i);
-            i = end;
-            continue;
+static_assert(std::endian::native == std::endian::little, "the byte is stored as the low byte of a word");
+
+// Every maximal invalid subsequence becomes U+FFFD; the rest is copied. The bytes of an open sequence are
+// written as they come and written over with U+FFFD when it breaks, so no byte is looked at twice.
+void PutSanitizedUtf8(std::string_view bytes, TextOut& out) {
+    constexpr std::size_t Chunk = 16 * 1024; // bytes in, at most three out each
+    std::uint32_t replacement = 0;
+    std::memcpy(&replacement, kReplacement.data(), kReplacement.size());
+    unsigned state = Start;
+    std::size_t open = 0; // bytes of the open sequence
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t end = std::min(bytes.size(), i + Chunk);
+        // The open sequence's bytes are written again at the start of each chunk's room.
+        char* text = out.Room(3 * (Chunk + open) + 8);
+        std::memcpy(text, bytes.data() + i - open, open);
+        text += open;
+        while (i < end) {
+            if (state == Start && i + 8 <= end && (Word(bytes.data() + i) & HighBits) == 0) {
+                std::memcpy(text, bytes.data() + i, 8);
+                text += 8;
+                i += 8;
+                continue;
+            }
+            for (const std::size_t blockEnd = std::min(end, i + 8); i < blockEnd; ++i) {
+                const auto byte = static_cast<unsigned char>(bytes[i]);
+                const unsigned step = Utf8Steps[state][byte];
+                const std::size_t breaks = (step & Breaks) != 0;
+                const std::size_t alone = (step & Alone) != 0;
+                text -= open & (0 - breaks);
+                std::memcpy(text, &replacement, sizeof replacement);
+                text += 3 * breaks;
+                const std::uint32_t unit = alone ? replacement : byte;
+                std::memcpy(text, &unit, sizeof unit);
+                text += 1 + 2 * alone;
+                state = step & NextState;
+                open = state == Start ? 0 : (step & Continues) != 0 ? open + 1 : 1;
+            }
         }
-        std::size_t prefix = 1;
-        const std::size_t length = ValidSequence(text.substr(i), prefix);
-        if (length > 0) {
-            out.Put(text.data() + i, length);
-            i += length;
-        } else {
-            out.PutReplacements(1);
-            i += prefix;
-        }
+        out.Written(text - open);
     }
+    if (open > 0) // cut short at the end
+        out.PutReplacement();
+}
+
+// Valid UTF-8 is handed back as it came.
+std::string SanitizedUtf8(std::string bytes, std::size_t limitBytes) {
+    const std::size_t firstInvalid = FirstInvalidUtf8(bytes);
+    if (firstInvalid == std::string::npos) {
+        if (bytes.size() > limitBytes)
+            throw TextTooLarge{};
+        return bytes;
+    }
+    std::string text;
+    // An invalid byte becomes at most three.
+    TextOut out(text, firstInvalid + 3 * (bytes.size() - firstInvalid), limitBytes);
+    out.Put(bytes.data(), firstInvalid);
+    PutSanitizedUtf8(std::string_view(bytes).substr(firstInvalid), out);
+    out.Flush();
+    return text;
 }
 
 // UTF-16 and UTF-32 and their fixed-width kin, decoded here as iconv decodes them, since iconv is
@@ -295,7 +341,7 @@ void PutWide(std::string_view bytes, const WideCharset& charset, TextOut& out) {
         const char32_t unit = unitAt(i);
         if (width == 4) {
             if (unit > charset.largestCode || IsSurrogate(unit))
-                out.PutReplacements(1);
+                out.PutReplacement();
             else
                 out.PutCode(unit);
             continue;
@@ -305,35 +351,47 @@ void PutWide(std::string_view bytes, const WideCharset& charset, TextOut& out) {
             continue;
         }
         if (!charset.surrogatePairs || unit >= 0xDC00) {
-            out.PutReplacements(1);
+            out.PutReplacement();
             continue;
         }
         if (i + 2 * width > bytes.size()) // a high surrogate cut short at the end
             break;
         const char32_t low = unitAt(i + width);
         if (low < 0xDC00 || low > 0xDFFF) {
-            out.PutReplacements(1);
+            out.PutReplacement();
             continue;
         }
         out.PutCode(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         i += width;
     }
     if (i < bytes.size()) // a code unit cut short
-        out.PutReplacements(1);
+        out.PutReplacement();
 }
 
-// What iconv makes of each byte alone, for a charset in which every byte is a character of its own or
-// invalid: then the whole text is decoded by table, one lookup a byte, however many bytes are invalid.
+// Charsets that iconv decodes a byte at a time by a table, holding no state from one byte to the next,
+// among those that a server may declare: their text is decoded here by the same table, learned from
+// iconv. Any other charset goes through iconv itself.
+constexpr std::string_view SingleByteCharsets[] = {
+    "us-ascii",     "iso-8859-1",   "iso-8859-2",   "iso-8859-3",   "iso-8859-4",
+    "iso-8859-5",   "iso-8859-6",   "iso-8859-7",   "iso-8859-8",   "iso-8859-9",
+    "iso-8859-10",  "iso-8859-11",  "iso-8859-13",  "iso-8859-14",  "iso-8859-15",
+    "iso-8859-16",  "windows-1250", "windows-1251", "windows-1252", "windows-1253",
+    "windows-1254", "windows-1256", "windows-1257", "koi8-r",       "koi8-u"};
+
+bool IsSingleByteCharset(const std::string& charset) {
+    return std::find(std::begin(SingleByteCharsets), std::end(SingleByteCharsets), charset) !=
+           std::end(SingleByteCharsets);
+}
+
+// What iconv makes of each byte alone.
 struct ByteTable {
     struct Entry {
-        char bytes[8] = {};        // its text, or U+FFFD for an invalid byte; copied whole, then cut
-        unsigned char length = 0;  // of its text
-        bool invalidAlone = false; // iconv refuses the byte as a sequence of its own
-        bool waitsForMore = false; // the byte begins a longer sequence
+        char bytes[4] = {}; // its text, or U+FFFD for a byte that iconv refuses; copied whole, then cut
+        unsigned char length = 0;
     } entries[256];
-    bool singleByte = true;
-    bool asciiAsItself = true;
-    bool consumesSilently = false; // some byte is taken in without a character out
+    // Every byte is a character of at most three bytes of text, or refused: then the table is the charset.
+    bool complete = true;
+    bool asciiAsItself = true; // every ASCII byte is its own text
 };
 
 void ResetIconv(iconv_t cd) {
@@ -350,27 +408,20 @@ ByteTable LearnBytes(iconv_t cd) {
         char converted[16];
         char* outPtr = converted;
         std::size_t outLeft = sizeof converted;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        ByteTable::Entry& entry = table.entries[b];
-        if (rc == static_cast<std::size_t>(-1)) {
-            // Invalid alone is fine; anything else (a byte that waits for more) is no single-byte charset.
-            entry.invalidAlone = errno == EILSEQ;
-            entry.waitsForMore = !entry.invalidAlone;
-            entry.length = static_cast<unsigned char>(kReplacement.size());
-            std::memcpy(entry.bytes, kReplacement.data(), kReplacement.size());
-            table.singleByte = table.singleByte && entry.invalidAlone;
-            continue;
-        }
+        const bool taken = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+        const bool refused = !taken && errno == EILSEQ;
         const std::size_t length = static_cast<std::size_t>(outPtr - converted);
-        // A byte taken in without a character out shifts a state or waits to be combined with the next.
-        if (length == 0 || length > sizeof entry.bytes) {
-            table.singleByte = false;
-            table.consumesSilently = true;
-            continue;
+        ByteTable::Entry& entry = table.entries[b];
+        if (taken && inLeft == 0 && length >= 1 && length <= kReplacement.size()) {
+            std::memcpy(entry.bytes, converted, length);
+            entry.length = static_cast<unsigned char>(length);
+        } else if (refused && length == 0) {
+            std::memcpy(entry.bytes, kReplacement.data(), kReplacement.size());
+            entry.length = static_cast<unsigned char>(kReplacement.size());
+        } else {
+            table.complete = false;
         }
-        entry.length = static_cast<unsigned char>(length);
-        std::memcpy(entry.bytes, converted, length);
-        if (b < 0x80 && (length != 1 || converted[0] != byte))
+        if (b < 0x80 && !(entry.length == 1 && entry.bytes[0] == byte))
             table.asciiAsItself = false;
     }
     ResetIconv(cd);
@@ -378,10 +429,10 @@ ByteTable LearnBytes(iconv_t cd) {
 }
 
 void PutByTable(std::string_view bytes, const ByteTable& table, TextOut& out) {
-    constexpr std::size_t Chunk = 4096; // bytes in, at most 8 out each
+    constexpr std::size_t Chunk = 16 * 1024; // bytes in, at most three out each
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t end = std::min(bytes.size(), i + Chunk);
-        char* text = out.Room(8 * Chunk);
+        char* text = out.Room(3 * Chunk + 1);
         while (i < end) {
             if (table.asciiAsItself && i + 8 <= end && (Word(bytes.data() + i) & HighBits) == 0) {
                 std::memcpy(text, bytes.data() + i, 8);
@@ -397,148 +448,66 @@ void PutByTable(std::string_view bytes, const ByteTable& table, TextOut& out) {
     }
 }
 
-// Double-byte charsets that hold no state from one character to the next: every byte is a character, invalid,
-// or the lead of a longer sequence, and a pair's meaning does not depend on what came before it.
-constexpr const char* DoubleByteCharsets[] = {
-    "shift_jis", "shift-jis", "sjis",    "ms_kanji", "csshiftjis", "windows-31j", "cp932", "euc-jp",
-    "eucjp",     "euc-kr",    "euckr",   "cp949",    "uhc",        "gbk",         "cp936", "gb2312",
-    "euc-cn",    "euccn",     "gb18030", "big5",     "big-5",      "cp950",       "johab"};
-
-bool IsDoubleByteCharset(const std::string& charset) {
-    for (const char* name : DoubleByteCharsets)
-        if (charset == name)
-            return true;
-    return false;
-}
-
-// What iconv makes of one lead byte followed by each byte.
-struct PairTable {
-    enum Kind : unsigned char { Pair, InvalidLead, Longer };
-    struct Entry {
-        char bytes[8];
-        unsigned char length;
-        Kind kind;
-    } entries[256];
-};
-
-std::unique_ptr<PairTable> LearnPairs(iconv_t cd, unsigned char lead) {
-    auto table = std::make_unique<PairTable>();
-    for (int trail = 0; trail < 256; ++trail) {
-        ResetIconv(cd);
-        char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        char* in = pair;
-        std::size_t inLeft = sizeof pair;
-        PairTable::Entry& entry = table->entries[trail];
-        char* outPtr = entry.bytes;
-        std::size_t outLeft = sizeof entry.bytes;
+// iconv up to each invalid sequence, which becomes U+FFFD and is skipped by one code unit, then iconv
+// again, in the state it was left in.
+void PutByIconv(iconv_t cd, std::string_view bytes, std::size_t unitBytes, TextOut& out) {
+    constexpr std::size_t RoomBytes = 16 * 1024;
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* const room = out.Room(RoomBytes);
+        char* outPtr = room;
+        std::size_t outLeft = RoomBytes;
         const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        entry.length = static_cast<unsigned char>(outPtr - entry.bytes);
-        if (rc == static_cast<std::size_t>(-1) && errno == EILSEQ && in == pair)
-            entry.kind = PairTable::InvalidLead;
-        else if (rc != static_cast<std::size_t>(-1) && inLeft == 0 && entry.length > 0)
-            entry.kind = PairTable::Pair;
-        else
-            entry.kind = PairTable::Longer; // iconv decodes it where it stands
-    }
-    ResetIconv(cd);
-    return table;
-}
-
-// Decodes from `at` with iconv up to its first invalid sequence, which becomes U+FFFD and is skipped by one
-// code unit, or to the end; returns where the text goes on.
-std::size_t PutByIconvUpToAnError(iconv_t cd, std::string_view bytes, std::size_t at, std::size_t unitBytes,
-                                  TextOut& out) {
-    char buffer[4096];
-    char* in = const_cast<char*>(bytes.data()) + at;
-    std::size_t inLeft = bytes.size() - at;
-    for (;;) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.Put(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (rc == static_cast<std::size_t>(-1) && errno == E2BIG)
+        const int error = errno;
+        out.Written(outPtr);
+        if (rc != static_cast<std::size_t>(-1) || error == E2BIG)
             continue;
-        if (rc != static_cast<std::size_t>(-1))
-            return bytes.size();
-        out.PutReplacements(1);
-        if (errno == EINVAL) // cut short at the end
-            return bytes.size();
-        return std::min(bytes.size(), static_cast<std::size_t>(in - bytes.data()) + unitBytes);
+        out.PutReplacement();
+        if (error == EINVAL) // cut short at the end
+            break;
+        const std::size_t skip = std::min(unitBytes, inLeft);
+        in += skip;
+        inLeft -= skip;
     }
-}
-
-// A double-byte charset by table: a pair's text is looked up, the pairs of a lead byte learned from iconv
-// when the lead is first met; a longer sequence (GB18030's four bytes, EUC-JP's three) is left to iconv, up
-// to its next invalid sequence.
-void PutByPairs(iconv_t cd, std::string_view bytes, const ByteTable& singles, TextOut& out) {
-    std::unique_ptr<PairTable> pairs[256];
-    constexpr std::size_t Chunk = 4096; // bytes in, at most 8 out each
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t end = std::min(bytes.size(), i + Chunk);
-        char* text = out.Room(8 * Chunk);
-        bool longer = false;
-        while (i < end) {
-            if (singles.asciiAsItself && i + 8 <= end && (Word(bytes.data() + i) & HighBits) == 0) {
-                std::memcpy(text, bytes.data() + i, 8);
-                text += 8;
-                i += 8;
-                continue;
-            }
-            const auto lead = static_cast<unsigned char>(bytes[i]);
-            const ByteTable::Entry& single = singles.entries[lead];
-            if (!single.waitsForMore) {
-                std::memcpy(text, single.bytes, sizeof single.bytes);
-                text += single.length;
-                ++i;
-                continue;
-            }
-            if (i + 1 == bytes.size()) { // a lead cut short at the end
-                std::memcpy(text, kReplacement.data(), kReplacement.size());
-                text += kReplacement.size();
-                ++i;
-                break;
-            }
-            if (!pairs[lead])
-                pairs[lead] = LearnPairs(cd, lead);
-            const PairTable::Entry& pair = pairs[lead]->entries[static_cast<unsigned char>(bytes[i + 1])];
-            if (pair.kind == PairTable::Longer) {
-                longer = true;
-                break;
-            }
-            if (pair.kind == PairTable::Pair) {
-                std::memcpy(text, pair.bytes, sizeof pair.bytes);
-                text += pair.length;
-                i += 2;
-            } else {
-                std::memcpy(text, kReplacement.data(), kReplacement.size());
-                text += kReplacement.size();
-                ++i;
-            }
-        }
-        out.Written(text);
-        if (longer) {
-            i = PutByIconvUpToAnError(cd, bytes, i, 1, out);
-            ResetIconv(cd);
-        }
-    }
-}
-
-// Any other charset through iconv, one invalid sequence at a time; a run of bytes that are invalid even
-// alone (which iconv would refuse one call at a time) is replaced without asking it again.
-void PutByIconv(iconv_t cd, std::string_view bytes, std::size_t unitBytes, const ByteTable& alone,
-                TextOut& out) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        i = PutByIconvUpToAnError(cd, bytes, i, unitBytes, out);
-        if (unitBytes == 1)
-            for (; i < bytes.size() && alone.entries[static_cast<unsigned char>(bytes[i])].invalidAlone; ++i)
-                out.PutReplacements(1);
-    }
-    char buffer[64];
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
+    char* const room = out.Room(64);
+    char* outPtr = room;
+    std::size_t outLeft = 64;
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    out.Put(buffer, static_cast<std::size_t>(outPtr - buffer));
+    out.Written(outPtr);
+}
+
+std::string Decoded(std::string bytes, std::string_view contentType, std::size_t limitBytes) {
+    const std::string charset = CharsetOf(contentType);
+    if (IsUtf8Name(charset))
+        return SanitizedUtf8(std::move(bytes), limitBytes);
+    std::string text;
+    if (const WideCharset* wide = WideCharsetNamed(charset)) {
+        // A code unit becomes at most three bytes for each two it has (U+FFFD for an invalid pair half).
+        TextOut out(text, bytes.size() / 2 * 3 + 3, limitBytes);
+        PutWide(bytes, *wide, out);
+        out.Flush();
+        return text;
+    }
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return SanitizedUtf8(std::move(bytes), limitBytes);
+    struct Closer {
+        iconv_t cd;
+        ~Closer() { iconv_close(cd); }
+    } closer{cd};
+    // Three bytes of text a byte, which no charset but the rarest exceeds.
+    TextOut out(text, 3 * bytes.size() + 16, limitBytes);
+    if (IsSingleByteCharset(charset)) {
+        if (const ByteTable table = LearnBytes(cd); table.complete) {
+            PutByTable(bytes, table, out);
+            out.Flush();
+            return text;
+        }
+    }
+    PutByIconv(cd, bytes, CodeUnitBytes(charset), out);
+    out.Flush();
+    return text;
 }
 
 } // namespace
@@ -565,51 +534,15 @@ std::string MediaTypeOf(std::string_view contentType) {
     return std::string(TrimBlanks(contentType.substr(0, contentType.find(';'))));
 }
 
-std::string SanitizeUtf8(std::string bytes) {
-    const std::size_t firstInvalid = FirstInvalidUtf8(bytes);
-    if (firstInvalid == std::string::npos)
-        return bytes;
-    std::string text;
-    // An invalid byte becomes at most three.
-    ReserveText(text, firstInvalid + 3 * (bytes.size() - firstInvalid));
-    text.append(bytes, 0, firstInvalid);
-    TextOut out(text);
-    PutSanitizedUtf8(std::string_view(bytes).substr(firstInvalid), out);
-    out.Flush();
-    return text;
+std::optional<std::string> DecodeBody(std::string bytes, std::string_view contentType,
+                                      std::size_t maxTextBytes) {
+    try {
+        return Decoded(std::move(bytes), contentType, maxTextBytes);
+    } catch (const TextTooLarge&) {
+        return std::nullopt;
+    }
 }
 
-std::string DecodeBody(std::string bytes, std::string_view contentType) {
-    const std::string charset = CharsetOf(contentType);
-    if (IsUtf8Name(charset))
-        return SanitizeUtf8(std::move(bytes));
-    std::string text;
-    if (const WideCharset* wide = WideCharsetNamed(charset)) {
-        // A code unit becomes at most three bytes for each two it has (U+FFFD for an invalid pair half).
-        ReserveText(text, bytes.size() / 2 * 3 + 3);
-        TextOut out(text);
-        PutWide(bytes, *wide, out);
-        out.Flush();
-        return text;
-    }
-    iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return SanitizeUtf8(std::move(bytes));
-    struct Closer {
-        iconv_t cd;
-        ~Closer() { iconv_close(cd); }
-    } closer{cd};
-    const ByteTable table = LearnBytes(cd);
-    // Room for three bytes of text a byte, which no charset but the rarest exceeds: the text then never
-    // moves as it grows.
-    ReserveText(text, 3 * bytes.size() + 16);
-    TextOut out(text);
-    if (table.singleByte)
-        PutByTable(bytes, table, out);
-    else if (IsDoubleByteCharset(charset) && !table.consumesSilently)
-        PutByPairs(cd, bytes, table, out);
-    else
-        PutByIconv(cd, bytes, CodeUnitBytes(charset), table, out);
-    out.Flush();
-    return text;
+std::string SanitizeUtf8(std::string bytes) {
+    return SanitizedUtf8(std::move(bytes), std::numeric_limits<std::size_t>::max());
 }

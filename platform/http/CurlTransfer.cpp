@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
+#include "CharsetDecoding.h"
 #include "Exceptions.h"
 
 namespace {
@@ -174,8 +176,18 @@ std::string CurlTransfer::FailureText(CURLcode code, std::string_view method) co
     if (tooLarge_)
         return "The reply is larger than " + std::to_string(MaxReplyBytes / (1024 * 1024)) + " MiB " +
                RequestText(method);
-    const std::string text = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code);
+    const bool masked = ShownURL(url_) != url_;
+    const std::string text = errorBuffer_[0] != '\0' && !masked ? errorBuffer_ : curl_easy_strerror(code);
     return text + " " + RequestText(method);
+}
+
+std::optional<std::string> CurlTransfer::TakeText() {
+    return DecodeBody(std::move(reply_.Body), reply_.ContentType, MaxReplyTextBytes);
+}
+
+std::string CurlTransfer::TextTooLargeText(std::string_view method) const {
+    return "The reply's text is larger than " + std::to_string(MaxReplyTextBytes / (1024 * 1024)) + " MiB " +
+           RequestText(method);
 }
 
 std::string CurlTransfer::RequestText(std::string_view method) const {

@@ -5,6 +5,7 @@
 // Messages show the URL without its user information: they reach the error dialog and the bug report.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@
 // The most that a reply's body may hold. A samples answer of 10,000 rows is far below it; a device that
 // sends more (or never stops) fails the transfer instead of filling the memory.
 constexpr std::size_t MaxReplyBytes = 16 * 1024 * 1024;
+// The most text that a reply may decode to: three bytes for each byte it may hold, as much as UTF-8 with
+// every byte invalid becomes. A charset that makes more of a reply fails it as a reply past the limit.
+constexpr std::size_t MaxReplyTextBytes = 3 * MaxReplyBytes;
 
 // The URL as a message shows it: everything from the end of its http or https scheme (or the start) up to
 // its last "@" as "***", the user name included; a URL that curl refuses, nothing after the scheme
@@ -49,7 +53,13 @@ class CurlTransfer {
     // So that the caller can take the body over instead of copying it.
     CurlReply& Reply() { return reply_; }
     // curl's own words for a failure (or that the reply passed MaxReplyBytes), naming the method and URL.
+    // When the URL shows masked, curl's generic words for the code: its own may name what was typed
+    // before the "@" (a user name read as a host).
     std::string FailureText(CURLcode code, std::string_view method) const;
+    // The reply's body as text, decoded by its Content-Type; no text when it would pass MaxReplyTextBytes.
+    std::optional<std::string> TakeText();
+    // That the reply's text passed MaxReplyTextBytes, naming the method and URL.
+    std::string TextTooLargeText(std::string_view method) const;
     // "(METHOD url)" for a message, the URL as ShownURL gives it.
     std::string RequestText(std::string_view method) const;
 

@@ -1,9 +1,9 @@
 #include "IdHTTP.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
-#include "CharsetDecoding.h"
 #include "CurlTransfer.h"
 
 TIdHTTP::TIdHTTP() = default;
@@ -20,10 +20,12 @@ std::string TIdHTTP::Get(const std::string& URL) {
     const CURLcode result = transfer.Perform();
     if (result != CURLE_OK)
         throw EIdException(transfer.FailureText(result, "GET"));
-    CurlReply& reply = transfer.Reply();
+    std::optional<std::string> text = transfer.TakeText();
+    if (!text)
+        throw EIdException(transfer.TextTooLargeText("GET"));
+    const CurlReply& reply = transfer.Reply();
     if (reply.StatusCode < 200 || reply.StatusCode > 299)
-        throw EIdHTTPProtocolException(static_cast<int>(reply.StatusCode),
-                                       DecodeBody(std::move(reply.Body), reply.ContentType),
-                                       reply.StatusLine);
-    return DecodeBody(std::move(reply.Body), reply.ContentType);
+        throw EIdHTTPProtocolException(static_cast<int>(reply.StatusCode), std::move(*text),
+                                       BoundedMessage("", reply.StatusLine, ""));
+    return std::move(*text);
 }

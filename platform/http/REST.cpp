@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -97,17 +98,20 @@ void TRESTRequest::Execute() {
     if (result != CURLE_OK)
         throw ERESTException(transfer.FailureText(result, method));
 
-    CurlReply& reply = transfer.Reply();
+    const CurlReply& reply = transfer.Reply();
     if (Response != nullptr) {
+        std::optional<std::string> text = transfer.TakeText();
+        if (!text)
+            throw ERESTException(transfer.TextTooLargeText(method));
         Response->StatusCode = static_cast<int>(reply.StatusCode);
         Response->StatusText = reply.StatusText;
-        Response->Content = DecodeBody(std::move(reply.Body), reply.ContentType);
+        Response->Content = std::move(*text);
         Response->ContentType = MediaTypeOf(reply.ContentType);
     }
     if (reply.StatusCode >= 200 && reply.StatusCode <= 299)
         return;
     if (reply.StatusCode >= 500 && Client->RaiseExceptionOn500)
-        throw ERESTException(reply.StatusLine + " " + transfer.RequestText(method));
+        throw ERESTException(BoundedMessage("", reply.StatusLine, " " + transfer.RequestText(method)));
     if (OnHTTPProtocolError)
         OnHTTPProtocolError(this);
 }

@@ -1,5 +1,7 @@
 #include "Exceptions.h"
 
+#include <algorithm>
+
 void RaiseOverflow() {
     throw EOverflow("Floating point overflow");
 }
@@ -10,4 +12,22 @@ void RaiseZeroDivide() {
 
 void RaiseInvalidOp() {
     throw EInvalidOp("Invalid floating point operation");
+}
+
+std::string BoundedMessage(std::string_view before, std::string_view text, std::string_view after) {
+    constexpr std::string_view Ellipsis = "\xE2\x80\xA6";
+    const std::size_t fixed = before.size() + after.size();
+    if (fixed + text.size() > MaxMessageBytes) {
+        std::size_t kept = MaxMessageBytes - std::min(MaxMessageBytes, fixed + Ellipsis.size());
+        while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80)
+            --kept;
+        std::string message;
+        message.reserve(fixed + kept + Ellipsis.size());
+        message.append(before).append(text.substr(0, kept)).append(Ellipsis).append(after);
+        return message;
+    }
+    std::string message;
+    message.reserve(fixed + text.size());
+    message.append(before).append(text).append(after);
+    return message;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The run time's exception classes. what() is the message as UTF-8, exactly as raised.
 
+#include <cstddef>
 #include <exception>
 #include <string>
+#include <string_view>
 
 class Exception : public std::exception {
 public:
@@ -30,6 +32,13 @@ QUORVA_DECLARE_EXCEPTION(EInvalidOp, EMathError)
 QUORVA_DECLARE_EXCEPTION(EStreamError, Exception)
 QUORVA_DECLARE_EXCEPTION(EFCreateError, EStreamError)
 QUORVA_DECLARE_EXCEPTION(EWriteError, EStreamError)
+
+// The most that a message holds: what the error dialog and the bug report take of any message.
+constexpr std::size_t MaxMessageBytes = 64 * 1024;
+
+// before + text + after, where text is outside text that may be megabytes long (a reply's field, a status
+// line): of it, only what fits the message in MaxMessageBytes is kept, then "…". Never cuts a UTF-8 sequence.
+std::string BoundedMessage(std::string_view before, std::string_view text, std::string_view after);
 
 // The floating-point errors with the run time's own messages.
 [[noreturn]] void RaiseOverflow();   // EOverflow "Floating point overflow"

@@ -36,7 +36,8 @@ std::string FullPath(const std::string& fileName) {
 }
 
 [[noreturn]] void RaiseCreateError(const std::string& fullPath, int error) {
-    throw EFCreateError("Cannot create file \"" + fullPath + "\". " + std::strerror(error));
+    throw EFCreateError(
+        BoundedMessage("Cannot create file \"", fullPath, "\". " + std::string(std::strerror(error))));
 }
 
 [[noreturn]] void RaiseWriteError() {

@@ -15,17 +15,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// "'text'" and what follows, made in one piece: the text can be a field of megabytes.
-std::string Quoted(std::string_view text, std::string_view after) {
-    std::string message;
-    message.reserve(text.size() + 2 + after.size());
-    message += '\'';
-    message += text;
-    message += '\'';
-    message += after;
-    return message;
-}
-
 // The number in the C locale's spelling, whatever the process locale is.
 double CLocaleToDouble(const std::string& text) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
@@ -132,7 +121,7 @@ double StrToFloat(std::string_view text) {
 double StrToFloat(std::string_view text, const TFormatSettings& settings) {
     double value = 0;
     if (!ParseDecimalNumber(text, settings, value))
-        throw EConvertError(Quoted(text, " is not a valid floating point value"));
+        throw EConvertError(BoundedMessage("'", text, "' is not a valid floating point value"));
     return value;
 }
 
@@ -159,5 +148,5 @@ std::int32_t StrToInt(std::string_view text) {
     }
     if (valid && (negative || magnitude < limit))
         return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-    throw EConvertError(Quoted(text, " is not a valid integer value"));
+    throw EConvertError(BoundedMessage("'", text, "' is not a valid integer value"));
 }

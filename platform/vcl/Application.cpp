@@ -68,24 +68,9 @@ std::string TimeStamp() {
     return text;
 }
 
-// A device can answer with megabytes of junk that end up in a message; the report keeps the start of
-// such a message and says how much was left out, so the file does not grow by megabytes per error.
-constexpr std::size_t ReportedMessageBytes = 64 * 1024;
-
-std::string BoundedMessage(const std::string& message) {
-    if (message.size() <= ReportedMessageBytes)
-        return message;
-    std::size_t kept = ReportedMessageBytes;
-    // Not inside a UTF-8 sequence.
-    while (kept > 0 && (static_cast<unsigned char>(message[kept]) & 0xC0) == 0x80)
-        --kept;
-    return message.substr(0, kept) + "\n[" + std::to_string(message.size() - kept) + " bytes left out]";
-}
-
 std::string ReportEntry(const std::string& className, const std::string& message) {
     return "date/time         : " + TimeStamp() + "\n" + "exception class   : " + className + "\n" +
-           "exception message : " + BoundedMessage(message) + "\n" +
-           "----------------------------------------\n";
+           "exception message : " + message + "\n" + "----------------------------------------\n";
 }
 
 std::string LeftOutLine(std::size_t count) {
@@ -178,7 +163,8 @@ void TApplication::HandleException(const std::exception& error) noexcept {
     std::string message;
     try {
         className = ClassNameOf(error);
-        message = error.what();
+        // Our messages are bounded where they are made; any other is bounded here, before it is copied.
+        message = BoundedMessage("", error.what(), "");
     } catch (...) {
         className = UnknownClassName;
     }

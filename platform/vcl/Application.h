@@ -49,7 +49,8 @@ class TApplication {
     bool Terminated() const { return terminated_; }
     QWidget* MainForm() const { return mainForm_; }
 
-    // The application-level handler: every error that escapes a handler. Appends a report to
+    // The application-level handler: every error that escapes a handler. Takes at most MaxMessageBytes of
+    // the error's message (as BoundedMessage cuts it), then appends a report to
     // BugReportPath() (only when that is a regular file or none, never waiting for a FIFO), then shows the
     // error dialog (Continue, Restart, Close). Restart ends the run only once the executable at ExeName()
     // has started; else the dialog says why and stays. The dialog's loop handles every event, timer ticks

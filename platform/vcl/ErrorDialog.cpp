@@ -11,9 +11,9 @@
 
 namespace {
 
-// A message can hold a whole reply body. Laying out megabytes of wrapped text freezes the window for
-// minutes, and a word too long to wrap makes the dialog wider than the screen. So the dialog shows the
-// message's start with long words shortened in the middle; the report file keeps it whole.
+// A message can hold 64 KiB of a reply. Laying out that much wrapped text freezes the window, and a word
+// too long to wrap makes the dialog wider than the screen. So the dialog shows the message's start with
+// long words shortened in the middle; the report file keeps it whole.
 constexpr qsizetype ShownDetailsLength = 1000;
 constexpr qsizetype ShownWordLength = 60;
 

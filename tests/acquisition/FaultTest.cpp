@@ -661,14 +661,14 @@ TEST_F(FaultTest, AHugeMalformedRowShowsItsStartInADialogThatFitsTheScreen) {
     ASSERT_LT(shown.size(), 2000);
     EXPECT_TRUE(shown.contains("An error occurred in the application.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("EConvertError: '7777")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("7777' is not a valid integer value")) << shown.toStdString();
-    // The report keeps the message's start and says how much it left out, so it grows by a bounded
-    // amount at every poll the user continues past.
+    EXPECT_TRUE(shown.contains("7777\u2026' is not a valid integer value")) << shown.toStdString();
+    // The message quotes only the field's start, so the report grows by a bounded amount at every poll
+    // the user continues past, and keeps the message whole.
     const std::string report = ReportSince(reportBefore);
     EXPECT_LE(report.size(), 64u * 1024 + 1024);
-    EXPECT_NE(report.find("EConvertError\nexception message : '" + field.substr(0, 64 * 1024 - 1) + "\n["),
+    EXPECT_NE(report.find("EConvertError\nexception message : '" + field.substr(0, 60 * 1024)),
               std::string::npos);
-    EXPECT_NE(report.find(" bytes left out]"), std::string::npos);
+    EXPECT_NE(report.find("7777\xE2\x80\xA6' is not a valid integer value\n---"), std::string::npos);
 
     EXPECT_TRUE(Running);
     TakeAGoodRow();
@@ -711,30 +711,41 @@ TEST_F(FaultTest, ASettingsFileThatBecomesUnwritableStopsNeitherPollingNorTheLog
 
 TEST_F(FaultTest, APasswordInTheDeviceURLIsShownAsStarsInTheDialogAndTheReport) {
     Application->SetErrorRecorderForTesting(nullptr); // the real dialog
-    const std::string hostAndPort = "127.0.0.1:" + std::to_string(device.Port());
+    const std::string port = std::to_string(device.Port());
+    const std::string hostAndPort = "127.0.0.1:" + port;
     struct Case {
         const char* name;
         const char* scheme;   // what stands before the user information
-        const char* userInfo; // as typed, before the "@"
+        std::string userInfo; // as typed, before the last "@"
+        std::string host;     // after it
         bool deviceAway;      // else it answers the start request with 500
         const char* error;
         const char* authorization; // what the device gets
+        const char* userName;      // as typed
     };
     const Case cases[] = {
-        {"500 reply", "http://", "quorva:s3cret", false, "HTTP/1.1 500 Internal Server Error",
-         "Basic cXVvcnZhOnMzY3JldA=="},
-        {"failed connection", "http://", "quorva:s3cret", true, "Failed to connect to 127.0.0.1", ""},
+        {"500 reply", "http://", "quorva:s3cret", hostAndPort, false, "HTTP/1.1 500 Internal Server Error",
+         "Basic cXVvcnZhOnMzY3JldA==", "quorva"},
+        // curl's own words would name the host it tried; its generic ones name nothing typed.
+        {"failed connection", "http://", "quorva:s3cret", hostAndPort, true, "Couldn't connect to server", "",
+         "quorva"},
         // curl takes a single slash too, and still sends the credentials.
-        {"one slash, 500 reply", "http:/", "quorva:s3cret", false, "HTTP/1.1 500 Internal Server Error",
-         "Basic cXVvcnZhOnMzY3JldA=="},
+        {"one slash, 500 reply", "http:/", "quorva:s3cret", hostAndPort, false,
+         "HTTP/1.1 500 Internal Server Error", "Basic cXVvcnZhOnMzY3JldA==", "quorva"},
         // curl sends the user "quorva:s3cret" with an empty password.
-        {"encoded colon, 500 reply", "http://", "quorva%3As3cret", false,
-         "HTTP/1.1 500 Internal Server Error", "Basic cXVvcnZhOnMzY3JldDo="},
+        {"encoded colon, 500 reply", "http://", "quorva%3As3cret", hostAndPort, false,
+         "HTTP/1.1 500 Internal Server Error", "Basic cXVvcnZhOnMzY3JldDo=", "quorva"},
+        // curl reads the user name as the host and what follows as the port, a fragment or a path: its own
+        // words would name them.
+        {"a password after '#'", "http://", "localhost:" + port + "#s3cret", "127.0.0.1:1", true,
+         "Couldn't connect to server", "", "localhost"},
+        {"a path before the '@'", "http://", "localhost:" + port + "/", "127.0.0.1:9", true,
+         "Couldn't connect to server", "", "localhost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string typedURL = c.scheme + std::string(c.userInfo) + "@" + hostAndPort;
-        const std::string shownURL = c.scheme + std::string("***@") + hostAndPort;
+        const std::string typedURL = c.scheme + c.userInfo + "@" + c.host;
+        const std::string shownURL = c.scheme + std::string("***@") + c.host;
         device.Restart();
         device.ClearRequests();
         device.Script(FakeResource::StatusPost, Reply(500, "{}", "application/json"));
@@ -754,13 +765,13 @@ TEST_F(FaultTest, APasswordInTheDeviceURLIsShownAsStarsInTheDialogAndTheReport) 
             shown.contains(QString::fromStdString("(POST " + shownURL + "/api/v1.0/schedule/status)")))
             << shown.toStdString();
         EXPECT_FALSE(shown.contains("s3cret")) << shown.toStdString();
-        EXPECT_FALSE(shown.contains("quorva")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(c.userName)) << shown.toStdString();
         const std::string report = ReportSince(reportBefore);
         EXPECT_NE(report.find(c.error), std::string::npos) << report;
         EXPECT_NE(report.find("(POST " + shownURL + "/api/v1.0/schedule/status)"), std::string::npos)
             << report;
         EXPECT_EQ(report.find("s3cret"), std::string::npos) << report;
-        EXPECT_EQ(report.find("quorva"), std::string::npos) << report;
+        EXPECT_EQ(report.find(c.userName), std::string::npos) << report;
 
         // The device still gets the credentials, and the settings file keeps the field as typed.
         if (!c.deviceAway) {

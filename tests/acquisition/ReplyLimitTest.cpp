@@ -13,13 +13,16 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmock/gmock.h>
 
 #include <QPushButton>
 
+#include "Application.h"
 #include "DenseAnswers.h"
+#include "Exceptions.h"
 #include "FormFixture.h"
 #include "IdHTTP.h"
 #include "REST.h"
@@ -59,6 +62,15 @@ class ResidentMemory {
         if (!peakKiB)
             return testing::AssertionFailure() << "cannot read VmHWM from /proc/self/status";
         mib = (*peakKiB - startKiB_) / 1024;
+        return testing::AssertionSuccess();
+    }
+    // What is held now, of what was freed too little to count.
+    testing::AssertionResult HeldAboveStartMiB(long& mib) const {
+        ::malloc_trim(0);
+        const std::optional<long> residentKiB = StatusKiB("VmRSS:");
+        if (!residentKiB)
+            return testing::AssertionFailure() << "cannot read VmRSS from /proc/self/status";
+        mib = (*residentKiB - startKiB_) / 1024;
         return testing::AssertionSuccess();
     }
 
@@ -199,15 +211,22 @@ FakeReply Misbehaving(Misbehaviour how, const std::shared_ptr<const std::string>
     return reply;
 }
 
-class ReplyLimitTest : public FormFixture, public testing::WithParamInterface<ReplyCase> {};
+class ReplyLimitTest : public FormFixture, public testing::WithParamInterface<ReplyCase> {
+  protected:
+    ResidentMemory memory;
+    // Above the case's start, while the error is handled: its dialog waits that long.
+    long heldMiB = -1;
+};
 
 TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
     const ReplyCase& c = GetParam();
     // Only a wait that could last for ever is timed, under short bounds; the others may take what a busy
     // machine needs to move 16 MiB.
     const bool endless = c.how == Misbehaviour::EndlessFast || c.how == Misbehaviour::EndlessDrip;
-    const bool fits = c.how == Misbehaviour::AtTheLimit;
     const char* const raises = c.dense ? c.dense->errorClass : nullptr;
+    // The queries take a transfer error as a failed request; any other error reaches the error handler.
+    const bool failsAsRequest = raises != nullptr && std::string_view(raises) == "EIdException";
+    const bool fits = c.how == Misbehaviour::AtTheLimit && !failsAsRequest;
     const BoundedWait wait(endless ? 2000 : 60000);
 
     device.SetScheduleRunning(c.sent == Sent::StopPostOnClose);
@@ -226,7 +245,12 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
     const FakeReply reply = Misbehaving(c.how, FullBody(c), c.dense != nullptr, contentType);
     const std::size_t linesBefore = LogLines().size();
 
-    ResidentMemory memory;
+    // While the error is handled (its dialog waiting, for as long as nobody answers), the reply is gone
+    // and only the error's bounded message is held.
+    Application->SetErrorRecorderForTesting([this](const std::string& className, const std::string& message) {
+        errors.push_back({className, message});
+        EXPECT_TRUE(memory.HeldAboveStartMiB(heldMiB));
+    });
     ASSERT_TRUE(memory.Reset());
     const auto began = std::chrono::steady_clock::now();
     switch (c.sent) {
@@ -253,6 +277,8 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
     ASSERT_TRUE(memory.PeakAboveStartMiB(peakMiB));
     std::printf("peak memory above the start of the case: %ld MiB, in %lld ms\n", peakMiB,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    if (heldMiB >= 0)
+        std::printf("held while the error was handled: %ld MiB\n", heldMiB);
 
     // The device gives up after 30 s; a bounded wait of 2 s ends long before, however busy the machine.
     if (endless) {
@@ -271,15 +297,18 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
     switch (c.sent) {
     case Sent::SamplesGet:
         EXPECT_EQ(Running, fits);
-        if (raises) {
+        if (raises && !failsAsRequest) {
             // The row's index is taken before the field that raises; nothing is logged.
             EXPECT_EQ(LastSampleIndex, 7u);
             EXPECT_TRUE(lines.empty());
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0].ClassName, raises);
-            EXPECT_TRUE(errors[0].Message.ends_with(c.dense->messageEnd))
+            EXPECT_NE(errors[0].Message.find(c.dense->messagePart), std::string::npos)
                 << errors[0].Message.substr(0, 100) << "..."
                 << errors[0].Message.substr(errors[0].Message.size() - 100);
+            EXPECT_LE(errors[0].Message.size(), MaxMessageBytes);
+            EXPECT_GE(heldMiB, 0);
+            EXPECT_LT(heldMiB, 8);
         } else if (fits) {
             EXPECT_EQ(LastSampleIndex, 7u);
             EXPECT_THAT(lines, testing::ElementsAre(testing::StartsWith("7;")));
@@ -326,17 +355,20 @@ TEST_P(ReplyLimitTest, EndsWithItsOutcomeAndHoldsLittleMemory) {
         break;
     }
     // The queries swallow their failure; asked directly, the transfer ends as the short reply it is, with no
-    // more room asked for than a reply may hold (an allocation of the declared terabyte would fail).
-    if (c.how == Misbehaviour::DeclaredTerabyte &&
+    // more room asked for than a reply may hold (an allocation of the declared terabyte would fail), or
+    // as a reply whose text is too large.
+    if ((c.how == Misbehaviour::DeclaredTerabyte || failsAsRequest) &&
         (c.sent == Sent::SamplesGet || c.sent == Sent::StatusGet)) {
         TIdHTTP http;
         const std::string path =
             c.sent == Sent::SamplesGet ? FakeDevice::SamplesPath(0) : std::string(FakeDevice::StatusPath);
         try {
             http.Get(device.BaseURL() + path);
-            ADD_FAILURE() << "the short reply was taken";
+            ADD_FAILURE() << "the reply was taken";
         } catch (const EIdException& e) {
-            EXPECT_THAT(e.Message, testing::StartsWith("transfer closed with 999999999900 bytes remaining"));
+            EXPECT_THAT(e.Message, testing::StartsWith(
+                                       failsAsRequest ? c.dense->messagePart
+                                                      : "transfer closed with 999999999900 bytes remaining"));
         } catch (const std::exception& e) {
             ADD_FAILURE() << "not a transfer error: " << e.what();
         }

@@ -24,6 +24,20 @@ void Require(bool holds, const std::string& what) {
         throw FuzzFinding(what);
 }
 
+// A conversion error's message: the text quoted, or, when that would pass the bound, as much of its start
+// as fits (never half a UTF-8 sequence) and an ellipsis.
+bool QuotesTheText(const std::string& message, const std::string& text, const std::string& after) {
+    const std::string whole = "'" + text + after;
+    if (whole.size() <= MaxMessageBytes)
+        return message == whole;
+    const std::string end = "\xE2\x80\xA6" + after;
+    if (message.size() > MaxMessageBytes || message.size() + 3 < MaxMessageBytes || !message.ends_with(end))
+        return false;
+    const std::string quoted = message.substr(1, message.size() - 1 - end.size());
+    const bool cutBeforeACharacter = (static_cast<unsigned char>(text[quoted.size()]) & 0xC0) != 0x80;
+    return message[0] == '\'' && text.starts_with(quoted) && cutBeforeACharacter;
+}
+
 Lines LinesOf(const TStringList& list) {
     Lines lines;
     for (int i = 0; i < list.Count(); ++i)
@@ -147,7 +161,7 @@ std::optional<std::int32_t> ReadIndex(const std::string& text) {
         return value;
     } catch (const EConvertError& e) {
         Require(!expected, "StrToInt('" + text + "') refuses only what is no integer");
-        Require(e.Message == "'" + text + "' is not a valid integer value", "integer error message");
+        Require(QuotesTheText(e.Message, text, "' is not a valid integer value"), "integer error message");
         return std::nullopt;
     }
 }
@@ -162,7 +176,8 @@ std::optional<double> ReadValue(const std::string& text) {
         return value;
     } catch (const EConvertError& e) {
         Require(!number, "StrToFloat('" + text + "') reads every decimal number");
-        Require(e.Message == "'" + text + "' is not a valid floating point value", "float error message");
+        Require(QuotesTheText(e.Message, text, "' is not a valid floating point value"),
+                "float error message");
     } catch (const EOverflow& e) {
         Require(number && std::isinf(CLocaleStrtod(text)),
                 "StrToFloat('" + text + "') overflows only past the range");

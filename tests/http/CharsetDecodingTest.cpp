@@ -2,8 +2,13 @@
 
 #include <iconv.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +16,15 @@
 #include <gtest/gtest.h>
 
 using namespace std::string_literals;
+
+namespace {
+
+// The text of a body without a bound on it.
+std::string Decoded(const std::string& bytes, const std::string& contentType) {
+    return DecodeBody(bytes, contentType, std::numeric_limits<std::size_t>::max()).value_or("<too large>");
+}
+
+} // namespace
 
 TEST(CharsetDecoding, DecodesByTheDeclaredCharset) {
     struct Case {
@@ -48,7 +62,7 @@ TEST(CharsetDecoding, DecodesByTheDeclaredCharset) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DecodeBody(c.bytes, c.contentType), c.text);
+        EXPECT_EQ(Decoded(c.bytes, c.contentType), c.text);
     }
 }
 
@@ -74,6 +88,10 @@ TEST(CharsetDecoding, InvalidUtf8BecomesReplacementCharacters) {
          "x",
          r + "x"},
         {"truncated at the end", "ok\xF0\x9F\x94", "ok" + r},
+        {"five- and six-byte leads", "\xF8\x88\x80\x80\x80\xFC\x84\x80\x80\x80\x80",
+         r + r + r + r + r + r + r + r + r + r + r},
+        {"valid and invalid by turns", "\xC3\xA9\xFF\xC3\xA9", "\xC3\xA9" + r + "\xC3\xA9"},
+        {"a lead broken by a lead", "\xE1\x80\xE1\x80\xC3\xA9", r + r + "\xC3\xA9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,12 +109,36 @@ namespace {
 
 const std::string Replacement = "\xEF\xBF\xBD";
 
+// The code unit that the decoder skips past an invalid one, by the charset's name.
+std::size_t UnitBytesOf(const std::string& charset) {
+    std::string lower;
+    for (const char c : charset)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.starts_with("utf-16") || lower.starts_with("ucs-2"))
+        return 2;
+    if (lower.starts_with("utf-32") || lower.starts_with("ucs-4"))
+        return 4;
+    return 1;
+}
+
+struct IconvFree {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+using Converter = std::unique_ptr<void, IconvFree>;
+
+Converter Open(const std::string& to, const std::string& from) {
+    const iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    return Converter(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd);
+}
+
 // iconv itself, entered again after every invalid sequence, which it skips by one code unit: what a body
-// decodes to, however the decoding gets there.
-std::string ByIconvAlone(const std::string& bytes, const std::string& charset, std::size_t unitBytes) {
-    iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return "<unknown charset>";
+// decodes to, however the decoding gets there. Empty when iconv does not know the charset.
+std::optional<std::string> ByIconvAlone(const std::string& bytes, const std::string& charset) {
+    const Converter converter = Open("UTF-8", charset);
+    if (!converter)
+        return std::nullopt;
+    const auto cd = static_cast<iconv_t>(converter.get());
+    const std::size_t unitBytes = UnitBytesOf(charset);
     std::string text;
     char buffer[256];
     char* in = const_cast<char*>(bytes.data());
@@ -105,11 +147,12 @@ std::string ByIconvAlone(const std::string& bytes, const std::string& charset, s
         char* out = buffer;
         std::size_t outLeft = sizeof buffer;
         const std::size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
         text.append(buffer, out);
-        if (rc != static_cast<std::size_t>(-1) || errno == E2BIG)
+        if (rc != static_cast<std::size_t>(-1) || error == E2BIG)
             continue;
         text += Replacement;
-        if (errno == EINVAL)
+        if (error == EINVAL)
             break;
         const std::size_t skip = std::min(unitBytes, inLeft);
         in += skip;
@@ -119,17 +162,16 @@ std::string ByIconvAlone(const std::string& bytes, const std::string& charset, s
     std::size_t outLeft = sizeof buffer;
     iconv(cd, nullptr, nullptr, &out, &outLeft);
     text.append(buffer, out);
-    iconv_close(cd);
     return text;
 }
 
 // Bytes of the kinds that trip a decoder: ASCII runs across word boundaries, runs of one byte, high bytes
-// of every value, and pieces of valid text in the charset.
-std::string ByteSoup(std::mt19937& random, const std::vector<std::string>& validPieces) {
+// of every value, and pieces of text.
+std::string ByteSoup(std::mt19937& random, const std::vector<std::string>& pieces) {
     std::string bytes;
-    const std::size_t pieces = random() % 12;
-    for (std::size_t p = 0; p < pieces; ++p) {
-        switch (random() % 5) {
+    const std::size_t count = random() % 12;
+    for (std::size_t p = 0; p < count; ++p) {
+        switch (random() % 6) {
         case 0:
             bytes.append(random() % 20, static_cast<char>('a' + random() % 26));
             break;
@@ -143,34 +185,99 @@ std::string ByteSoup(std::mt19937& random, const std::vector<std::string>& valid
         case 3:
             bytes += "\r\n7,0.5,";
             break;
+        case 4:
+            for (std::size_t n = random() % 8; n > 0; --n)
+                bytes += static_cast<char>(random() % 256);
+            break;
         default:
-            if (!validPieces.empty())
-                bytes += validPieces[random() % validPieces.size()];
+            if (!pieces.empty())
+                bytes += pieces[random() % pieces.size()];
         }
     }
     return bytes;
 }
 
-// Text of several scripts in the charset, as far as it has them.
-std::vector<std::string> ValidPieces(const std::string& charset) {
+// Text of many scripts, shifts and combining marks included.
+const std::vector<std::string> TextPieces = {"7,-0.0312,0.00958,10000\r\n",
+                                             "caf\xC3\xA9",
+                                             "\xE2\x82\xAC",
+                                             "\xD0\xB4\xD0\xB0",
+                                             "\xCE\xB1\xCE\xB2",
+                                             "\xE6\x97\xA5\xE6\x9C\xAC",
+                                             "\xE3\x81\x8B\xE3\x83\x8A",
+                                             "\xEA\xB0\x80",
+                                             "\xD7\x90\xD6\xB7",
+                                             "\xD8\xB9\xD8\xB1",
+                                             "\xE1\xBA\xA1",
+                                             "a\xCC\x81",
+                                             "\xE0\xAE\x95\xE0\xAF\x8A",
+                                             "\xE0\xB8\x81",
+                                             "\xF0\x9F\x94\xA5",
+                                             "\xEF\xBB\xBF",
+                                             "\xE5\x89\x8F",
+                                             "\xC2\xB0"
+                                             "C"};
+
+// UTF-8 text in the charset, if it has every character of it.
+std::optional<std::string> Encoded(const std::string& charset, std::string utf8) {
+    const Converter converter = Open(charset, "UTF-8");
+    if (!converter)
+        return std::nullopt;
+    const auto cd = static_cast<iconv_t>(converter.get());
+    std::string encoded(8 * utf8.size() + 16, '\0');
+    char* in = utf8.data();
+    std::size_t inLeft = utf8.size();
+    char* out = encoded.data();
+    std::size_t outLeft = encoded.size();
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) ||
+        iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    encoded.resize(encoded.size() - outLeft);
+    return encoded;
+}
+
+// The pieces of text that the charset has, as UTF-8.
+std::vector<std::string> PiecesOf(const std::string& charset) {
     std::vector<std::string> pieces;
-    for (std::string utf8 :
-         {"caf\xC3\xA9", "\xE2\x82\xAC", "\xD0\xB4\xD0\xB0", "\xCE\xB1", "\xE6\x97\xA5\xE6\x9C\xAC",
-          "\xEA\xB0\x80", "\xD7\x90", "\xE1\xBA\xA1", "a\xCC\x81"}) {
-        iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            break;
-        char buffer[64];
-        char* in = utf8.data();
-        std::size_t inLeft = utf8.size();
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
-            iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1))
-            pieces.emplace_back(buffer, out);
-        iconv_close(cd);
-    }
+    for (const std::string& piece : TextPieces)
+        if (Encoded(charset, piece))
+            pieces.push_back(piece);
     return pieces;
+}
+
+// A text of those pieces in the charset, encoded in one go: one shift into a script serves a run of it.
+std::string TextIn(std::mt19937& random, const std::string& charset, const std::vector<std::string>& pieces) {
+    std::string text;
+    for (std::size_t n = pieces.empty() ? 0 : 1 + random() % 10; n > 0; --n)
+        text += pieces[random() % pieces.size()];
+    return Encoded(charset, text).value_or("");
+}
+
+// ASCII of every value, which not every charset has: a run over a word boundary or two.
+std::string RandomAscii(std::mt19937& random) {
+    std::string bytes;
+    for (std::size_t n = 8 + random() % 17; n > 0; --n)
+        bytes += static_cast<char>(random() % 128);
+    return bytes;
+}
+
+// The text with a few bytes changed, inserted or removed.
+std::string Mutated(std::mt19937& random, std::string text) {
+    for (std::size_t n = 1 + random() % 3; n > 0; --n) {
+        const std::size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+        const char byte = static_cast<char>(random() % 256);
+        switch (text.empty() ? 1 : random() % 3) {
+        case 0:
+            text[std::min(at, text.size() - 1)] = byte;
+            break;
+        case 1:
+            text.insert(text.begin() + static_cast<long>(at), byte);
+            break;
+        default:
+            text.erase(std::min(at, text.size() - 1), 1);
+        }
+    }
+    return text;
 }
 
 // Code units of every kind that a wide charset can hold, written in either byte order.
@@ -193,45 +300,100 @@ std::string UnitSoup(std::mt19937& random, std::size_t width) {
     return bytes;
 }
 
+// Every charset name that iconv lists.
+std::vector<std::string> IconvNames() {
+    std::vector<std::string> names;
+    std::unique_ptr<FILE, int (*)(FILE*)> list(popen("iconv -l", "r"), pclose);
+    if (!list)
+        return names;
+    char line[512];
+    while (std::fgets(line, sizeof line, list.get()) != nullptr) {
+        std::string name(line);
+        while (!name.empty() && (name.back() == '\n' || name.back() == ','))
+            name.pop_back();
+        if (name.ends_with("//"))
+            name.resize(name.size() - 2);
+        if (!name.empty())
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::string SanitizedByDefinition(std::string_view bytes);
+
 } // namespace
 
-// However a charset is decoded (its own decoder for the wide ones, a table for single-byte ones, iconv for
-// the rest), the text is what iconv alone gives, invalid and cut-short sequences included.
+// However a charset is decoded (the UTF-16/32 family by hand, a few single-byte charsets by a table learned
+// from iconv, the rest by iconv), the text is what iconv alone gives, invalid and cut-short sequences
+// included; UTF-8 is replaced by maximal subparts. Every name that iconv lists, on random bytes, on text in
+// the charset, and on that text with a few bytes changed, inserted or removed.
 TEST(CharsetDecoding, EveryCharsetDecodesAsIconvAloneDoes) {
-    struct Family {
-        std::vector<std::string> names;
-        std::size_t unitBytes;
-    } families[] = {
-        {{"utf-16", "utf-16le", "utf-16be", "ucs-2", "ucs-2le", "ucs-2be"}, 2},
-        {{"utf-32", "utf-32le", "utf-32be", "ucs-4", "ucs-4le", "ucs-4be"}, 4},
-        // Single-byte charsets.
-        {{"windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1256",
-          "iso-8859-1",   "iso-8859-2",   "iso-8859-5",   "iso-8859-7",   "iso-8859-8",
-          "iso-8859-15",  "koi8-r",       "koi8-u",       "cp437",        "cp850",
-          "ibm037",       "macintosh",    "us-ascii",     "tis-620",      "viscii"},
-         1},
-        // Double-byte ones, some with longer sequences too.
-        {{"shift_jis", "cp932", "euc-jp", "gbk", "gb2312", "gb18030", "big5", "cp950", "euc-kr", "cp949",
-          "johab", "euc-tw"},
-         1},
-        // Charsets that hold a state or combine characters, and names of wide charsets read byte by byte.
-        {{"windows-1255", "windows-1258", "tcvn", "big5-hkscs", "shift_jisx0213", "euc-jisx0213",
-          "iso-2022-jp", "iso-2022-kr", "utf-7", "unicode", "utf16le"},
-         1},
+    // Bodies that once came through otherwise: an ASCII byte that the charset refuses, a byte refused
+    // where it starts skipped in a shifted state, and a shift byte after an invalid one.
+    const struct {
+        const char* charset;
+        std::string bytes;
+    } fixed[] = {
+        {"INIS", "AAAAAAA\""},
+        {"IBM930", "\x0E\x21\x57\x41\x0F"},
+        {"IBM1364", "\x0E\x21\x57\x41\x0F"},
+        {"ISO-2022-CN-EXT", "\xE0\x0E\x4D"},
     };
+    for (const auto& c : fixed) {
+        SCOPED_TRACE(c.charset);
+        EXPECT_EQ(Decoded(c.bytes, "text/csv; charset="s + c.charset), ByIconvAlone(c.bytes, c.charset));
+    }
+    EXPECT_EQ(Decoded("AAAAAAA\"", "text/csv; charset=INIS"), "AAAAAAA" + Replacement);
+    EXPECT_EQ(Decoded("\x0E\x21\x57\x41\x0F", "text/csv; charset=IBM930"), Replacement + "\xE5\x89\x8F");
+
+    const std::vector<std::string> names = IconvNames();
+    ASSERT_GT(names.size(), 1000u) << "iconv -l";
     std::mt19937 random(20261216);
-    for (const Family& family : families)
-        for (const std::string& charset : family.names) {
-            SCOPED_TRACE(charset);
-            const std::vector<std::string> pieces = ValidPieces(charset);
-            for (int round = 0; round < 300; ++round) {
-                const std::string bytes =
-                    family.unitBytes > 1 ? UnitSoup(random, family.unitBytes) : ByteSoup(random, pieces);
-                ASSERT_EQ(DecodeBody(bytes, "text/csv; charset=" + charset),
-                          ByIconvAlone(bytes, charset, family.unitBytes))
-                    << testing::PrintToString(bytes);
+    std::size_t compared = 0, bodies = 0;
+    std::vector<std::string> differing;
+    for (const std::string& charset : names) {
+        const std::vector<std::string> pieces = PiecesOf(charset);
+        std::vector<std::string> encodedPieces;
+        for (const std::string& piece : pieces)
+            encodedPieces.push_back(Encoded(charset, piece).value_or(""));
+        const std::size_t unitBytes = UnitBytesOf(charset);
+        std::vector<std::string> generated;
+        for (int n = 0; n < 6; ++n)
+            generated.push_back(ByteSoup(random, encodedPieces));
+        for (int n = 0; n < 4; ++n)
+            generated.push_back(RandomAscii(random));
+        for (int n = 0; n < 4; ++n)
+            generated.push_back(TextIn(random, charset, pieces));
+        for (int n = 0; n < 40; ++n)
+            generated.push_back(Mutated(random, TextIn(random, charset, pieces)));
+        if (unitBytes > 1)
+            for (int n = 0; n < 24; ++n)
+                generated.push_back(UnitSoup(random, unitBytes));
+        std::string lower = charset;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool utf8 = lower == "utf-8" || lower == "utf8";
+        bool differs = false;
+        for (const std::string& bytes : generated) {
+            const std::optional<std::string> expected =
+                utf8 ? std::optional(SanitizedByDefinition(bytes)) : ByIconvAlone(bytes, charset);
+            if (!expected)
+                break; // iconv lists it, but cannot decode it to UTF-8
+            ++bodies;
+            const std::string text = Decoded(bytes, "text/csv; charset=" + charset);
+            if (text != *expected && !differs) {
+                differs = true;
+                differing.push_back(charset);
+                ADD_FAILURE() << charset << ": " << testing::PrintToString(bytes) << " gives "
+                              << testing::PrintToString(text) << ", iconv alone "
+                              << testing::PrintToString(*expected);
             }
         }
+        compared += ByIconvAlone("", charset) || utf8 ? 1 : 0;
+    }
+    std::printf("%zu names of %zu compared, on %zu bodies: %zu differ\n", compared, names.size(), bodies,
+                differing.size());
+    EXPECT_TRUE(differing.empty()) << testing::PrintToString(differing);
 }
 
 namespace {
@@ -300,12 +462,54 @@ std::string SanitizedByDefinition(std::string_view bytes) {
 
 TEST(CharsetDecoding, InvalidUtf8IsReplacedAsItsDefinitionSaysWhereverItStands) {
     std::mt19937 random(161226);
-    const std::vector<std::string> pieces = {"\xC3\xA9",     "\xE2\x82\xAC", "\xF0\x9F\x94\xA5",
-                                             "\xED\x9F\xBF", "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF",
-                                             "\xE0\xA0\x80"};
+    // Valid sequences at the edges of their ranges, and invalid ones of every kind: encoded surrogates,
+    // overlong forms, sequences cut short, five- and six-byte leads, continuation bytes alone.
+    const std::vector<std::string> pieces = {"\xC3\xA9",
+                                             "\xE2\x82\xAC",
+                                             "\xF0\x9F\x94\xA5",
+                                             "\xED\x9F\xBF",
+                                             "\xEF\xBF\xBD",
+                                             "\xF4\x8F\xBF\xBF",
+                                             "\xE0\xA0\x80",
+                                             "\xED\xA0\x80",
+                                             "\xE0\x80\x80",
+                                             "\xC0\xAF",
+                                             "\xE1\x80",
+                                             "\xF1\x80\x80",
+                                             "\xF4\x90\x80\x80",
+                                             "\xF8\x88\x80\x80\x80",
+                                             "\xFC\x84\x80\x80\x80\x80",
+                                             "A\x80"};
     for (int round = 0; round < 3000; ++round) {
         const std::string bytes = ByteSoup(random, pieces);
         SCOPED_TRACE(testing::PrintToString(bytes));
         ASSERT_EQ(SanitizeUtf8(bytes), SanitizedByDefinition(bytes));
+    }
+}
+
+// A text that would pass its bound is none, whichever way its charset is decoded; one that reaches it
+// exactly is whole.
+TEST(CharsetDecoding, NoTextPastItsBound) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* charset;
+        std::size_t textBytes;
+    } cases[] = {
+        {"valid UTF-8, handed back", std::string(100, 'a'), "utf-8", 100},
+        {"invalid UTF-8", std::string(100, '\xFF'), "utf-8", 300},
+        {"unknown charset, read as UTF-8", std::string(100, '\xFF'), "x-no-such-set", 300},
+        {"UTF-16", "o\0k\0\x00\xDC"s, "utf-16le", 5},
+        {"a single-byte table", std::string(100, '\x80'), "windows-1252", 300},
+        {"iconv", std::string(100, '\xFF'), "euc-jp", 300},
+        {"twelve bytes of text a byte", std::string(1000, '\x82'), "tscii", 12000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string contentType = "text/csv; charset="s + c.charset;
+        const std::optional<std::string> whole = DecodeBody(c.bytes, contentType, c.textBytes);
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_EQ(whole->size(), c.textBytes);
+        EXPECT_EQ(DecodeBody(c.bytes, contentType, c.textBytes - 1), std::nullopt);
     }
 }

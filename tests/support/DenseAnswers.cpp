@@ -43,6 +43,24 @@ const std::vector<DenseAnswer> Answers = {
      [](std::size_t size) { return Filled(size, "", "1\n", LastRow); }, nullptr, nullptr},
     {"InvalidUtf8", AnswerTo::Samples, "text/csv",
      [](std::size_t size) { return Filled(size, "", "\xFF", LastRow); }, nullptr, nullptr},
+    // Invalid UTF-8 of the other kinds.
+    {"EncodedSurrogatesUtf8", AnswerTo::Samples, "text/csv",
+     [](std::size_t size) { return Filled(size, "", "\xED\xA0\x80", LastRow); }, nullptr, nullptr},
+    {"OverlongUtf8", AnswerTo::Samples, "text/csv",
+     [](std::size_t size) { return Filled(size, "", "\xE0\x80\x80", LastRow); }, nullptr, nullptr},
+    {"CutShortUtf8", AnswerTo::Samples, "text/csv",
+     [](std::size_t size) { return Filled(size, "", "\xE1\x80", LastRow); }, nullptr, nullptr},
+    {"FiveAndSixByteLeadsUtf8", AnswerTo::Samples, "text/csv",
+     [](std::size_t size) {
+         return Filled(size, "", "\xF8\x88\x80\x80\x80\xFC\x84\x80\x80\x80\x80", LastRow);
+     },
+     nullptr, nullptr},
+    {"ContinuationBytesUtf8", AnswerTo::Samples, "text/csv",
+     [](std::size_t size) { return Filled(size, "", "\x80", LastRow); }, nullptr, nullptr},
+    {"InvalidBetweenAsciiUtf8", AnswerTo::Samples, "text/csv",
+     [](std::size_t size) { return Filled(size, "", "A\x80", LastRow); }, nullptr, nullptr},
+    {"ValidAndInvalidUtf8", AnswerTo::Samples, "text/csv",
+     [](std::size_t size) { return Filled(size, "", "\xC3\xA9\xFF", LastRow); }, nullptr, nullptr},
     // Millions of fields after the four that are read, on the row's own line.
     {"EmptyFields", AnswerTo::Samples, "text/csv",
      [](std::size_t size) { return Filled(size, Row, ",", ""); }, nullptr, nullptr},
@@ -66,10 +84,30 @@ const std::vector<DenseAnswer> Answers = {
     {"LoneSurrogatesUtf16le", AnswerTo::Samples, "text/csv; charset=UTF-16LE",
      [](std::size_t size) { return Filled(size, "", std::string_view("\x00\xDC", 2), Utf16le(LastRow)); },
      nullptr, nullptr},
-    // A huge field that raises: the error's message quotes it whole.
+    // Charsets that iconv decodes: invalid bytes, after longer sequences in some.
+    {"ThreeByteAndInvalidEucJp", AnswerTo::Samples, "text/csv; charset=euc-jp",
+     [](std::size_t size) { return Filled(size, "", "\x8F\xB0\xA1\xFF", LastRow); }, nullptr, nullptr},
+    {"FourByteAndInvalidGb18030", AnswerTo::Samples, "text/csv; charset=gb18030",
+     [](std::size_t size) { return Filled(size, "", "\x81\x30\x81\x30\xFF", LastRow); }, nullptr, nullptr},
+    {"InvalidIso2022Jp", AnswerTo::Samples, "text/csv; charset=iso-2022-jp",
+     [](std::size_t size) { return Filled(size, "", "\xFF", LastRow); }, nullptr, nullptr},
+    {"InvalidWindows1255", AnswerTo::Samples, "text/csv; charset=windows-1255",
+     [](std::size_t size) { return Filled(size, "", "\xFF", LastRow); }, nullptr, nullptr},
+    {"InvalidShiftJis", AnswerTo::Samples, "text/csv; charset=shift_jis",
+     [](std::size_t size) { return Filled(size, "", "\xFF", LastRow); }, nullptr, nullptr},
+    {"InvalidBig5", AnswerTo::Samples, "text/csv; charset=big5",
+     [](std::size_t size) { return Filled(size, "", "\xFF", LastRow); }, nullptr, nullptr},
+    // Twelve bytes of text a byte: more than a reply may decode to.
+    {"TextPastTheBoundTscii", AnswerTo::Samples, "text/csv; charset=tscii",
+     [](std::size_t size) { return Filled(size, "", "\x82", LastRow); }, "EIdException",
+     "The reply's text is larger than 48 MiB (GET http://"},
+    // Huge fields that raise: the error's message quotes their start.
     {"HugeFieldThatIsNoNumber", AnswerTo::Samples, "text/csv",
      [](std::size_t size) { return Filled(size, "7,", "x", ",0.00958,10000"); }, "EConvertError",
-     "x' is not a valid floating point value"},
+     "x\xE2\x80\xA6' is not a valid floating point value"},
+    {"HugeInvalidField", AnswerTo::Samples, "text/csv",
+     [](std::size_t size) { return Filled(size, "7,", "\xFF", ",0.00958,10000"); }, "EConvertError",
+     "\xEF\xBF\xBD\xE2\x80\xA6' is not a valid floating point value"},
     {"DigitsPastTheRange", AnswerTo::Samples, "text/csv",
      [](std::size_t size) { return Filled(size, "7,-0.0312,", "9", ",10000"); }, "EOverflow",
      "Floating point overflow"},
@@ -104,6 +142,9 @@ const std::vector<DenseAnswer> Answers = {
          return Filled(size, "", std::string_view("\x00\xDC", 2), Utf16le(RunningStatus));
      },
      nullptr, nullptr},
+    {"TextPastTheBoundTscii", AnswerTo::Status, "application/json; charset=tscii",
+     [](std::size_t size) { return Filled(size, "", "\x82", RunningStatus); }, "EIdException",
+     "The reply's text is larger than 48 MiB (GET http://"},
 };
 
 } // namespace

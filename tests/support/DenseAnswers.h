@@ -16,10 +16,11 @@ struct DenseAnswer {
     const char* contentType;
     // The whole body for a reply of `size` bytes, exactly that long.
     std::string (*body)(std::size_t size);
-    // What the poll meets: nullptr when it takes the row of index 7; else the error's class and the end
-    // of its message. A status answer always reports the schedule running.
+    // What the request meets: nullptr when the poll takes the row of index 7, or the status query sees
+    // the schedule running; else the error's class and a part of its message. The queries take an
+    // EIdException as a failed request; the poll hands any other error to the error handler.
     const char* errorClass;
-    const char* messageEnd;
+    const char* messagePart;
 };
 
 const std::vector<DenseAnswer>& DenseAnswers();

@@ -193,35 +193,33 @@ TEST_F(ApplicationTest, EveryErrorIsAppendedToTheReportFile) {
     EXPECT_LT(report.find("Stream write error"), report.find("second failure"));
 }
 
-TEST_F(ApplicationTest, AHugeMessageIsReportedByItsStartWithinABound) {
-    // A reply body of 10 MB in a conversion error, met at two polls in a row.
-    const std::string body(10 << 20, '7');
-    const std::string message = "'" + body + "' is not a valid integer value";
-    Dispatch([&] { throw EConvertError(message); });
-    const std::size_t afterFirst = Report().size();
-    Dispatch([&] { throw EConvertError(message); });
-    const std::string report = Report();
-
-    EXPECT_LE(afterFirst, 64u * 1024 + 1024);
-    EXPECT_EQ(report.size(), 2 * afterFirst) << "each error adds the same bounded entry";
-    const std::string kept = message.substr(0, 64 * 1024);
-    EXPECT_NE(report.find("exception message : " + kept + "\n"), std::string::npos);
-    EXPECT_NE(report.find("[" + std::to_string(message.size() - kept.size()) + " bytes left out]"),
-              std::string::npos);
-    ASSERT_EQ(recorded.size(), 2u);
-    EXPECT_EQ(recorded[0].message, message) << "the dialog still gets the whole message";
-}
-
-TEST_F(ApplicationTest, AMessageIsNotCutInsideACharacter) {
-    // 'é' is two bytes; the bound falls between them.
-    const std::string message = std::string(64 * 1024 - 1, 'x') + "\xC3\xA9" + std::string(100, 'y');
-    Dispatch([&] { throw EConvertError(message); });
-    const std::string report = Report();
-    EXPECT_NE(report.find(std::string(64 * 1024 - 1, 'x') + "\n[102 bytes left out]"), std::string::npos);
-    const std::string whole = std::string(1000, 'z');
-    Dispatch([&] { throw EConvertError(whole); });
-    EXPECT_NE(Report().find("exception message : " + whole + "\n---"), std::string::npos)
-        << "a short message is kept whole, with no note";
+// Of any message, however it was made, the handler takes only its start: the dialog and the report get the
+// same bounded text, and no more than that is copied.
+TEST_F(ApplicationTest, AHugeMessageIsTakenByItsStartWithinABound) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::size_t kept = MaxMessageBytes - ellipsis.size();
+    const struct {
+        const char* name;
+        std::string message;
+        std::string taken;
+    } cases[] = {
+        {"a reply body of 10 MB", "'" + std::string(10 << 20, '7') + "' is not a valid integer value",
+         "'" + std::string(kept - 1, '7') + ellipsis},
+        // 'é' is two bytes; the bound falls between them.
+        {"the bound inside a character", std::string(kept - 1, 'x') + "\xC3\xA9" + std::string(100, 'y'),
+         std::string(kept - 1, 'x') + ellipsis},
+        {"just within the bound", std::string(MaxMessageBytes, 'w'), std::string(MaxMessageBytes, 'w')},
+        {"a short message", std::string(1000, 'z'), std::string(1000, 'z')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorded.clear();
+        const std::size_t before = Report().size();
+        Dispatch([&] { throw EConvertError(c.message); });
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0].message, c.taken);
+        EXPECT_NE(Report().find("exception message : " + c.taken + "\n---", before), std::string::npos);
+    }
 }
 
 TEST_F(ApplicationTest, TheDialogShowsTheReportItAppended) {
