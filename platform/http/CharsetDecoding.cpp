@@ -64,14 +64,13 @@ void ReserveText(std::string& text, std::size_t bytes) {
 }
 
 // Decoded text, gathered in a small buffer and added to the result a block at a time: the per-character
-// cost is a store, not a string append. The result's room is reserved beforehand, from what the input
-// most likely becomes, so that it rarely moves; only the pages that the text fills are touched. The text
-// never grows past its bound, nor does its room.
+// cost is a store, not a string append. The result's room is reserved beforehand for the most that the
+// input can become, or its bound, so it never moves; only the pages that the text fills are touched.
 class TextOut {
   public:
-    TextOut(std::string& text, std::size_t expectedBytes, std::size_t limitBytes)
+    TextOut(std::string& text, std::size_t mostBytes, std::size_t limitBytes)
         : text_(text), limit_(limitBytes) {
-        ReserveText(text_, std::min(expectedBytes, limitBytes));
+        ReserveText(text_, std::min(mostBytes, limitBytes));
     }
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
@@ -121,8 +120,6 @@ class TextOut {
     void Append(const char* bytes, std::size_t count) {
         if (count > limit_ - text_.size())
             throw TextTooLarge{};
-        if (count > text_.capacity() - text_.size())
-            ReserveText(text_, std::min(limit_, std::max(2 * text_.capacity(), text_.size() + count)));
         text_.append(bytes, count);
     }
 
@@ -140,31 +137,32 @@ std::uint64_t Word(const char* bytes) {
 
 constexpr std::uint64_t HighBits = 0x8080808080808080u;
 
-// Where the run of ASCII that starts at i ends.
-std::size_t AsciiEnd(std::string_view text, std::size_t i) {
-    while (i + 8 <= text.size() && (Word(text.data() + i) & HighBits) == 0)
-        i += 8;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
-        ++i;
-    return i;
-}
-
-// UTF-8 by the states of its sequences. From each state a byte goes on with the sequence, ends it, or
-// breaks it; a broken sequence (its bytes so far are one maximal subpart) becomes U+FFFD and the byte
-// starts anew. One lookup a byte gives all of that, so every byte costs the same, valid or invalid, of
-// whatever kind.
+// UTF-8 by an automaton over the states of its sequences. From each state a byte goes on with the
+// sequence, ends it, or breaks it: a broken sequence (its bytes so far are one maximal subpart) becomes
+// U+FFFD and the byte starts anew. Every byte costs the same two lookups and one store, valid or invalid, of
+// whatever kind. The state follows from a word for each byte that holds the next state of every state
+// (eight bits each), so that the next byte's lookups wait for one shift, not for a load.
 enum Utf8State : unsigned { Start, LastByte, TwoLeft, AfterE0, AfterED, ThreeLeft, AfterF0, AfterF4 };
 
-// A step packs the state that follows with what the byte did.
-constexpr unsigned NextState = 7;  // mask
-constexpr unsigned Breaks = 8;     // the open sequence becomes U+FFFD before the byte is taken
-constexpr unsigned Alone = 16;     // the byte is invalid where it starts: U+FFFD in its place
-constexpr unsigned Continues = 32; // the byte adds to the open sequence
+// What a byte does in a state.
+struct Utf8Step {
+    std::uint64_t text;   // the text it writes, copied whole; `advance` bytes of it count
+    std::uint8_t advance; //
+    std::uint8_t rewind;  // the open sequence's text is written over, from its start
+    std::uint8_t opens;   // 0, or 1 + where in the text the byte opens a sequence
+    std::uint8_t invalid; // it breaks a sequence, or is invalid where it starts
+};
 
-constexpr std::array<std::array<unsigned char, 256>, 8> Utf8Steps = [] {
+struct Utf8Automaton {
+    std::array<std::uint64_t, 256> next; // by byte: 8 * the next state of each state, a byte each
+    std::array<Utf8Step, 8 * 256> steps; // by state, then byte
+};
+
+static_assert(std::endian::native == std::endian::little, "a step's text is stored as a word");
+
+constexpr Utf8Automaton Utf8 = [] {
+    // The state that a byte leads to from Start; Start for a byte that is invalid there.
     const auto fromStart = [](unsigned b) -> unsigned {
-        if (b < 0x80)
-            return Start;
         if (b >= 0xC2 && b <= 0xDF)
             return LastByte;
         if (b == 0xE0)
@@ -178,84 +176,114 @@ constexpr std::array<std::array<unsigned char, 256>, 8> Utf8Steps = [] {
         if (b >= 0xF1 && b <= 0xF3)
             return ThreeLeft;
         if (b == 0xF4)
-            return AfterF4;   // nothing above U+10FFFF
-        return Start | Alone; // a continuation byte, or a lead that no sequence has
+            return AfterF4; // nothing above U+10FFFF
+        return Start;
     };
-    // The continuation bytes that each open state takes, and where they lead.
+    // The continuation bytes that each state takes, and where they lead.
     struct Takes {
         unsigned low, high, next;
     };
     constexpr Takes takes[8] = {{0x100, 0, Start},      {0x80, 0xBF, Start},    {0x80, 0xBF, LastByte},
                                 {0xA0, 0xBF, LastByte}, {0x80, 0x9F, LastByte}, {0x80, 0xBF, TwoLeft},
                                 {0x90, 0xBF, TwoLeft},  {0x80, 0x8F, TwoLeft}};
-    std::array<std::array<unsigned char, 256>, 8> steps{};
+    constexpr std::uint64_t replacement = 0xBDBFEF; // U+FFFD, its bytes in memory order
+    Utf8Automaton automaton{};
     for (unsigned state = 0; state < 8; ++state)
         for (unsigned b = 0; b < 256; ++b) {
-            const Takes& t = takes[state];
-            const unsigned step = state == Start              ? fromStart(b)
-                                  : b >= t.low && b <= t.high ? t.next | Continues
-                                                              : fromStart(b) | Breaks;
-            steps[state][b] = static_cast<unsigned char>(step);
+            const bool continues = b >= takes[state].low && b <= takes[state].high;
+            const bool breaks = state != Start && !continues;
+            const unsigned next = continues ? takes[state].next : fromStart(b);
+            // A byte that neither goes on with a sequence nor is ASCII nor opens one is invalid alone.
+            const bool alone = !continues && b >= 0x80 && next == Start;
+            const std::uint64_t unit = alone ? replacement : b;
+            Utf8Step& step = automaton.steps[state * 256 + b];
+            step.text = breaks ? replacement | unit << 24 : unit;
+            step.advance = static_cast<std::uint8_t>((breaks ? 3 : 0) + (alone ? 3 : 1));
+            step.rewind = breaks;
+            step.opens = static_cast<std::uint8_t>(!continues && next != Start ? 1 + (breaks ? 3 : 0) : 0);
+            step.invalid = breaks || alone;
+            automaton.next[b] |= std::uint64_t{8 * next} << (8 * state);
         }
-    return steps;
+    return automaton;
 }();
 
-// Where the first invalid UTF-8 sequence starts; npos when there is none.
-std::size_t FirstInvalidUtf8(std::string_view text) {
-    unsigned state = Start;
-    std::size_t sequenceStart = 0;
-    for (std::size_t i = 0;; ++i) {
-        if (state == Start) {
-            i = AsciiEnd(text, i);
-            sequenceStart = i;
-        }
-        if (i == text.size())
-            return state == Start ? std::string_view::npos : sequenceStart;
-        const unsigned step = Utf8Steps[state][static_cast<unsigned char>(text[i])];
-        if ((step & (Breaks | Alone)) != 0)
-            return sequenceStart;
-        state = step & NextState;
-    }
+// The state after the byte, as a multiple of 8 (an index of Utf8.steps over 256 bytes).
+unsigned Utf8Next(unsigned state, unsigned char byte) {
+    return static_cast<unsigned>(Utf8.next[byte] >> state) & 63;
 }
 
-static_assert(std::endian::native == std::endian::little, "the byte is stored as the low byte of a word");
+const Utf8Step& Utf8StepOf(unsigned state, unsigned char byte) {
+    return Utf8.steps[state * 32 + byte];
+}
+
+bool AsciiWordAt(std::string_view text, std::size_t i) {
+    return (Word(text.data() + i) & HighBits) == 0;
+}
+
+// Where the text must be sanitized from: a sequence's start at or before its first invalid sequence; npos
+// when there is none.
+std::size_t FirstInvalidUtf8(std::string_view text) {
+    unsigned state = Start;
+    std::size_t sequenceStart = 0; // where the state was Start last, at a block's start
+    for (std::size_t i = 0; i < text.size();) {
+        if (state == Start) {
+            sequenceStart = i;
+            if (i + 8 <= text.size() && AsciiWordAt(text, i)) {
+                i += 8;
+                continue;
+            }
+        }
+        unsigned invalid = 0;
+        for (const std::size_t blockEnd = std::min(text.size(), i + 8); i < blockEnd; ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            invalid |= Utf8StepOf(state, byte).invalid;
+            state = Utf8Next(state, byte);
+        }
+        if (invalid != 0)
+            return sequenceStart;
+    }
+    return state == Start ? std::string_view::npos : sequenceStart;
+}
 
 // Every maximal invalid subsequence becomes U+FFFD; the rest is copied. The bytes of an open sequence are
 // written as they come and written over with U+FFFD when it breaks, so no byte is looked at twice.
 void PutSanitizedUtf8(std::string_view bytes, TextOut& out) {
     constexpr std::size_t Chunk = 16 * 1024; // bytes in, at most three out each
-    std::uint32_t replacement = 0;
-    std::memcpy(&replacement, kReplacement.data(), kReplacement.size());
     unsigned state = Start;
     std::size_t open = 0; // bytes of the open sequence
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t end = std::min(bytes.size(), i + Chunk);
         // The open sequence's bytes are written again at the start of each chunk's room.
-        char* text = out.Room(3 * (Chunk + open) + 8);
-        std::memcpy(text, bytes.data() + i - open, open);
-        text += open;
+        char* const room = out.Room(3 * (Chunk + open) + sizeof(Utf8Step::text));
+        std::memcpy(room, bytes.data() + i - open, open);
+        char* text = room + open;
+        char* sequence = room; // where the open sequence's text starts
         while (i < end) {
-            if (state == Start && i + 8 <= end && (Word(bytes.data() + i) & HighBits) == 0) {
+            if (state == Start && i + 8 <= end && AsciiWordAt(bytes, i)) {
                 std::memcpy(text, bytes.data() + i, 8);
                 text += 8;
                 i += 8;
                 continue;
             }
-            for (const std::size_t blockEnd = std::min(end, i + 8); i < blockEnd; ++i) {
-                const auto byte = static_cast<unsigned char>(bytes[i]);
-                const unsigned step = Utf8Steps[state][byte];
-                const std::size_t breaks = (step & Breaks) != 0;
-                const std::size_t alone = (step & Alone) != 0;
-                text -= open & (0 - breaks);
-                std::memcpy(text, &replacement, sizeof replacement);
-                text += 3 * breaks;
-                const std::uint32_t unit = alone ? replacement : byte;
-                std::memcpy(text, &unit, sizeof unit);
-                text += 1 + 2 * alone;
-                state = step & NextState;
-                open = state == Start ? 0 : (step & Continues) != 0 ? open + 1 : 1;
+            const auto take = [&](unsigned char byte) {
+                const Utf8Step& step = Utf8StepOf(state, byte);
+                state = Utf8Next(state, byte);
+                text = step.rewind != 0 ? sequence : text;
+                std::memcpy(text, &step.text, sizeof step.text);
+                sequence = step.opens != 0 ? text + step.opens - 1 : sequence;
+                text += step.advance;
+            };
+            if (i + 8 <= end) {
+#pragma GCC unroll 8
+                for (std::size_t k = 0; k < 8; ++k)
+                    take(static_cast<unsigned char>(bytes[i + k]));
+                i += 8;
+            } else {
+                for (; i < end; ++i)
+                    take(static_cast<unsigned char>(bytes[i]));
             }
         }
+        open = state == Start ? 0 : static_cast<std::size_t>(text - sequence);
         out.Written(text - open);
     }
     if (open > 0) // cut short at the end
@@ -449,32 +477,50 @@ void PutByTable(std::string_view bytes, const ByteTable& table, TextOut& out) {
 }
 
 // iconv up to each invalid sequence, which becomes U+FFFD and is skipped by one code unit, then iconv
-// again, in the state it was left in.
-void PutByIconv(iconv_t cd, std::string_view bytes, std::size_t unitBytes, TextOut& out) {
-    constexpr std::size_t RoomBytes = 16 * 1024;
+// again, in the state it was left in, writing straight into the text's room; false when the text does not
+// fit there.
+bool DecodedByIconvInto(iconv_t cd, std::string_view bytes, std::size_t unitBytes, std::string& text) {
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
+    char* out = text.data();
+    std::size_t outLeft = text.size();
     while (inLeft > 0) {
-        char* const room = out.Room(RoomBytes);
-        char* outPtr = room;
-        std::size_t outLeft = RoomBytes;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        const int error = errno;
-        out.Written(outPtr);
-        if (rc != static_cast<std::size_t>(-1) || error == E2BIG)
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
             continue;
-        out.PutReplacement();
+        const int error = errno;
+        if (error == E2BIG || outLeft < kReplacement.size())
+            return false;
+        std::memcpy(out, kReplacement.data(), kReplacement.size());
+        out += kReplacement.size();
+        outLeft -= kReplacement.size();
         if (error == EINVAL) // cut short at the end
             break;
         const std::size_t skip = std::min(unitBytes, inLeft);
         in += skip;
         inLeft -= skip;
     }
-    char* const room = out.Room(64);
-    char* outPtr = room;
-    std::size_t outLeft = 64;
-    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    out.Written(outPtr);
+    if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+        return false;
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    return true;
+}
+
+// Some charsets decode differently once iconv's output fills midway (glibc's TSCII and ISO-2022-CN-EXT),
+// so iconv gets room for the whole text. When the text does not fit, the room is doubled, up to the bound,
+// and the body decoded again from its start.
+std::string DecodedByIconv(iconv_t cd, std::string_view bytes, std::size_t unitBytes, std::size_t roomBytes,
+                           std::size_t limitBytes) {
+    for (;;) {
+        std::string text;
+        ReserveText(text, roomBytes);
+        text.resize(roomBytes);
+        if (DecodedByIconvInto(cd, bytes, unitBytes, text))
+            return text;
+        if (roomBytes == limitBytes)
+            throw TextTooLarge{};
+        roomBytes = std::min(limitBytes, 2 * roomBytes);
+        ResetIconv(cd);
+    }
 }
 
 std::string Decoded(std::string bytes, std::string_view contentType, std::size_t limitBytes) {
@@ -496,18 +542,17 @@ std::string Decoded(std::string bytes, std::string_view contentType, std::size_t
         iconv_t cd;
         ~Closer() { iconv_close(cd); }
     } closer{cd};
-    // Three bytes of text a byte, which no charset but the rarest exceeds.
-    TextOut out(text, 3 * bytes.size() + 16, limitBytes);
     if (IsSingleByteCharset(charset)) {
         if (const ByteTable table = LearnBytes(cd); table.complete) {
+            TextOut out(text, 3 * bytes.size(), limitBytes);
             PutByTable(bytes, table, out);
             out.Flush();
             return text;
         }
     }
-    PutByIconv(cd, bytes, CodeUnitBytes(charset), out);
-    out.Flush();
-    return text;
+    // Three bytes of text a byte, which no charset but the rarest exceeds.
+    return DecodedByIconv(cd, bytes, CodeUnitBytes(charset), std::min(limitBytes, 3 * bytes.size() + 16),
+                          limitBytes);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -131,37 +132,40 @@ Converter Open(const std::string& to, const std::string& from) {
     return Converter(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd);
 }
 
-// iconv itself, entered again after every invalid sequence, which it skips by one code unit: what a body
-// decodes to, however the decoding gets there. Empty when iconv does not know the charset.
+// iconv itself, entered again after every invalid sequence, which it skips by one code unit, with room for
+// any text it can make (its output never fills): what a body decodes to, however the decoding gets there.
+// Empty when iconv does not know the charset.
 std::optional<std::string> ByIconvAlone(const std::string& bytes, const std::string& charset) {
     const Converter converter = Open("UTF-8", charset);
     if (!converter)
         return std::nullopt;
     const auto cd = static_cast<iconv_t>(converter.get());
     const std::size_t unitBytes = UnitBytesOf(charset);
-    std::string text;
-    char buffer[256];
+    std::string text(16 * bytes.size() + 64, '\0');
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
+    char* out = text.data();
+    std::size_t outLeft = text.size();
+    const auto append = [&](std::string_view piece) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+        outLeft -= piece.size();
+    };
     while (inLeft > 0) {
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        text.append(buffer, out);
-        if (rc != static_cast<std::size_t>(-1) || error == E2BIG)
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
             continue;
-        text += Replacement;
+        const int error = errno;
+        if (error == E2BIG)
+            return "<no room>";
+        append(Replacement);
         if (error == EINVAL)
             break;
         const std::size_t skip = std::min(unitBytes, inLeft);
         in += skip;
         inLeft -= skip;
     }
-    char* out = buffer;
-    std::size_t outLeft = sizeof buffer;
     iconv(cd, nullptr, nullptr, &out, &outLeft);
-    text.append(buffer, out);
+    text.resize(text.size() - outLeft);
     return text;
 }
 
@@ -393,6 +397,21 @@ TEST(CharsetDecoding, EveryCharsetDecodesAsIconvAloneDoes) {
     }
     std::printf("%zu names of %zu compared, on %zu bodies: %zu differ\n", compared, names.size(), bodies,
                 differing.size());
+
+    // Bodies longer than the blocks in which the text is written, a charset for each way of decoding.
+    for (const std::string charset :
+         {"utf-16le", "ucs-4", "windows-1252", "euc-jp", "gb18030", "iso-2022-jp", "tscii"}) {
+        SCOPED_TRACE(charset);
+        const std::vector<std::string> pieces = PiecesOf(charset);
+        std::vector<std::string> encodedPieces;
+        for (const std::string& piece : pieces)
+            encodedPieces.push_back(Encoded(charset, piece).value_or(""));
+        std::string bytes;
+        while (bytes.size() < 100 * 1024)
+            bytes += random() % 2 == 0 ? ByteSoup(random, encodedPieces)
+                                       : Mutated(random, TextIn(random, charset, pieces));
+        EXPECT_EQ(Decoded(bytes, "text/csv; charset=" + charset), ByIconvAlone(bytes, charset));
+    }
     EXPECT_TRUE(differing.empty()) << testing::PrintToString(differing);
 }
 
@@ -484,6 +503,13 @@ TEST(CharsetDecoding, InvalidUtf8IsReplacedAsItsDefinitionSaysWhereverItStands) 
         const std::string bytes = ByteSoup(random, pieces);
         SCOPED_TRACE(testing::PrintToString(bytes));
         ASSERT_EQ(SanitizeUtf8(bytes), SanitizedByDefinition(bytes));
+    }
+    // Longer than the blocks in which the text is written: sequences open across their ends.
+    for (int round = 0; round < 4; ++round) {
+        std::string bytes;
+        while (bytes.size() < 100 * 1024)
+            bytes += ByteSoup(random, pieces);
+        EXPECT_EQ(SanitizeUtf8(bytes), SanitizedByDefinition(bytes));
     }
 }
 
