@@ -1,9 +1,19 @@
 #include "REST.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "FakeDevice.h"
+#include "IdHTTP.h"
 #include "SilentListener.h"
 
 using testing::ContainsRegex;
@@ -208,6 +218,87 @@ TEST_F(RESTTest, ServerThatNeverAnswersRaisesAfterTheReadTimeout) {
     client.BaseURL = silent.BaseURL() + std::string(FakeDevice::StatusPath);
     request.ReadTimeout = 200;
     EXPECT_THROW(request.Execute(), ERESTException);
+}
+
+// A peer on 127.0.0.1 that answers the first request it gets with the bytes given, whatever they are
+// (a status line of any length), then closes.
+class RawReply {
+  public:
+    explicit RawReply(std::string reply) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(listener_, 1) == 0 &&
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+        server_ = std::thread([this, reply = std::move(reply)] {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 10000) != 1)
+                return;
+            const int peer = ::accept(listener_, nullptr, nullptr);
+            std::string request;
+            char buffer[4096];
+            // The request's head and its short body, then the reply.
+            pollfd reading{peer, POLLIN, 0};
+            while (::poll(&reading, 1, 200) == 1) {
+                const ssize_t got = ::recv(peer, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(got));
+            }
+            for (std::size_t sent = 0; sent < reply.size();) {
+                const ssize_t put = ::send(peer, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (put <= 0)
+                    break;
+                sent += static_cast<std::size_t>(put);
+            }
+            ::close(peer);
+        });
+    }
+    ~RawReply() {
+        server_.join();
+        ::close(listener_);
+    }
+    RawReply(const RawReply&) = delete;
+    RawReply& operator=(const RawReply&) = delete;
+
+    std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread server_;
+};
+
+// A status line is the peer's own text: a message quotes its start only.
+TEST_F(RESTTest, AHugeStatusLineIsQuotedByItsStart) {
+    const std::string reason(90 * 1024, 'r');
+    const std::string reply = "HTTP/1.1 500 " + reason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    {
+        RawReply peer(reply);
+        client.BaseURL = peer.BaseURL() + std::string(FakeDevice::StatusPath);
+        try {
+            request.Execute();
+            ADD_FAILURE() << "no exception";
+        } catch (const ERESTException& e) {
+            EXPECT_LE(e.Message.size(), MaxMessageBytes);
+            EXPECT_THAT(e.Message, testing::StartsWith("HTTP/1.1 500 rrrr"));
+            EXPECT_THAT(e.Message, testing::EndsWith("rrr\xE2\x80\xA6 (POST " + client.BaseURL + ")"));
+        }
+    }
+    RawReply peer(reply);
+    try {
+        TIdHTTP().Get(peer.BaseURL());
+        ADD_FAILURE() << "no exception";
+    } catch (const EIdHTTPProtocolException& e) {
+        EXPECT_EQ(e.ErrorCode, 500);
+        EXPECT_LE(e.Message.size(), MaxMessageBytes);
+        EXPECT_THAT(e.Message, testing::StartsWith("HTTP/1.1 500 rrrr"));
+        EXPECT_THAT(e.Message, testing::EndsWith("rrr\xE2\x80\xA6"));
+    }
 }
 
 } // namespace
