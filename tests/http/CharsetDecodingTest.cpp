@@ -504,11 +504,12 @@ TEST(CharsetDecoding, InvalidUtf8IsReplacedAsItsDefinitionSaysWhereverItStands) 
         SCOPED_TRACE(testing::PrintToString(bytes));
         ASSERT_EQ(SanitizeUtf8(bytes), SanitizedByDefinition(bytes));
     }
-    // Longer than the blocks in which the text is written: sequences open across their ends.
+    // Longer than the blocks in which the text is written, and dense in sequences, so that some stay open
+    // across a block's end.
     for (int round = 0; round < 4; ++round) {
         std::string bytes;
         while (bytes.size() < 100 * 1024)
-            bytes += ByteSoup(random, pieces);
+            bytes += random() % 4 == 0 ? ByteSoup(random, pieces) : pieces[random() % pieces.size()];
         EXPECT_EQ(SanitizeUtf8(bytes), SanitizedByDefinition(bytes));
     }
 }
