@@ -480,14 +480,22 @@ void PutByTable(std::string_view bytes, const ByteTable& table, TextOut& out) {
 // again, in the state it was left in, writing straight into the text's room; false when the text does not
 // fit there.
 bool DecodedByIconvInto(iconv_t cd, std::string_view bytes, std::size_t unitBytes, std::string& text) {
+    // Each call is handed at most this much of the input, as a stream's next piece: the sanitizer build
+    // checks all of a call's input at every call, which for a call at each invalid byte would cost the
+    // square of the body's size.
+    constexpr std::size_t InputWindow = 4 * 1024;
     char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
+    std::size_t left = bytes.size();
     char* out = text.data();
     std::size_t outLeft = text.size();
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
-            continue;
+    while (left > 0) {
+        const std::size_t given = std::min(left, InputWindow);
+        std::size_t inLeft = given;
+        const std::size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
         const int error = errno;
+        left -= given - inLeft;
+        if (rc != static_cast<std::size_t>(-1) || (error == EINVAL && inLeft < left))
+            continue; // the window's end cut a sequence short, which goes on in the next
         if (error == E2BIG || outLeft < kReplacement.size())
             return false;
         std::memcpy(out, kReplacement.data(), kReplacement.size());
@@ -495,9 +503,9 @@ bool DecodedByIconvInto(iconv_t cd, std::string_view bytes, std::size_t unitByte
         outLeft -= kReplacement.size();
         if (error == EINVAL) // cut short at the end
             break;
-        const std::size_t skip = std::min(unitBytes, inLeft);
+        const std::size_t skip = std::min(unitBytes, left);
         in += skip;
-        inLeft -= skip;
+        left -= skip;
     }
     if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
         return false;
