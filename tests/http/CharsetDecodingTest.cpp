@@ -398,7 +398,9 @@ TEST(CharsetDecoding, EveryCharsetDecodesAsIconvAloneDoes) {
     std::printf("%zu names of %zu compared, on %zu bodies: %zu differ\n", compared, names.size(), bodies,
                 differing.size());
 
-    // Bodies longer than the blocks in which the text is written, a charset for each way of decoding.
+    // Bodies longer than the blocks in which the text is written and the pieces in which iconv is handed
+    // the input, a charset for each way of decoding: invalid bytes throughout, and long valid stretches with
+    // a few.
     for (const std::string charset :
          {"utf-16le", "ucs-4", "windows-1252", "euc-jp", "gb18030", "iso-2022-jp", "tscii"}) {
         SCOPED_TRACE(charset);
@@ -406,11 +408,18 @@ TEST(CharsetDecoding, EveryCharsetDecodesAsIconvAloneDoes) {
         std::vector<std::string> encodedPieces;
         for (const std::string& piece : pieces)
             encodedPieces.push_back(Encoded(charset, piece).value_or(""));
-        std::string bytes;
-        while (bytes.size() < 100 * 1024)
-            bytes += random() % 2 == 0 ? ByteSoup(random, encodedPieces)
-                                       : Mutated(random, TextIn(random, charset, pieces));
-        EXPECT_EQ(Decoded(bytes, "text/csv; charset=" + charset), ByIconvAlone(bytes, charset));
+        std::string soup, stretches;
+        while (soup.size() < 100 * 1024)
+            soup += random() % 2 == 0 ? ByteSoup(random, encodedPieces)
+                                      : Mutated(random, TextIn(random, charset, pieces));
+        while (stretches.size() < 100 * 1024) {
+            std::string stretch;
+            while (stretch.size() < 10 * 1024)
+                stretch += TextIn(random, charset, pieces);
+            stretches += Mutated(random, stretch);
+        }
+        for (const std::string& bytes : {soup, stretches})
+            EXPECT_EQ(Decoded(bytes, "text/csv; charset=" + charset), ByIconvAlone(bytes, charset));
     }
     EXPECT_TRUE(differing.empty()) << testing::PrintToString(differing);
 }
