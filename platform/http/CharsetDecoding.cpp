@@ -220,6 +220,20 @@ bool AsciiWordAt(std::string_view text, std::size_t i) {
     return (Word(text.data() + i) & HighBits) == 0;
 }
 
+// `ifSet` when `flag` is not 0, else `otherwise`, by a conditional move: a branch would cost a misprediction
+// at every byte of a mix of valid and invalid sequences, which the compiler does not foresee.
+char* Selected(std::uint8_t flag, char* ifSet, char* otherwise) {
+#if defined(__x86_64__)
+    asm("testb %[flag], %[flag]\n\tcmovnz %[ifSet], %[otherwise]"
+        : [otherwise] "+r"(otherwise)
+        : [flag] "q"(flag), [ifSet] "r"(ifSet)
+        : "cc");
+    return otherwise;
+#else
+    return flag != 0 ? ifSet : otherwise;
+#endif
+}
+
 // Where the text must be sanitized from: a sequence's start at or before its first invalid sequence; npos
 // when there is none.
 std::size_t FirstInvalidUtf8(std::string_view text) {
@@ -268,9 +282,9 @@ void PutSanitizedUtf8(std::string_view bytes, TextOut& out) {
             const auto take = [&](unsigned char byte) {
                 const Utf8Step& step = Utf8StepOf(state, byte);
                 state = Utf8Next(state, byte);
-                text = step.rewind != 0 ? sequence : text;
+                text = Selected(step.rewind, sequence, text);
                 std::memcpy(text, &step.text, sizeof step.text);
-                sequence = step.opens != 0 ? text + step.opens - 1 : sequence;
+                sequence = Selected(step.opens, text + step.opens - 1, sequence);
                 text += step.advance;
             };
             if (i + 8 <= end) {
