@@ -1,5 +1,6 @@
 #include "DenseAnswers.h"
 
+#include <random>
 #include <string_view>
 
 const char* const DenseAnswerRow = "7,-0.0312,0.00958,10000";
@@ -61,6 +62,19 @@ const std::vector<DenseAnswer> Answers = {
      [](std::size_t size) { return Filled(size, "", "A\x80", LastRow); }, nullptr, nullptr},
     {"ValidAndInvalidUtf8", AnswerTo::Samples, "text/csv",
      [](std::size_t size) { return Filled(size, "", "\xC3\xA9\xFF", LastRow); }, nullptr, nullptr},
+    // All of these and valid sequences, in an order that no branch predictor learns.
+    {"EveryKindMixedUtf8", AnswerTo::Samples, "text/csv",
+     [](std::size_t size) {
+         const std::string_view kinds[] = {
+             "\xFF", "\xED\xA0\x80", "\xE0\x80\x80", "\xE1\x80",     "\xF8\x88\x80\x80\x80",
+             "\x80", "A\x80",        "\xC3\xA9",     "\xE2\x82\xAC", "\xF0\x9F\x94\xA5"};
+         std::mt19937 random(23);
+         std::string filler;
+         while (filler.size() < size)
+             filler += kinds[random() % std::size(kinds)];
+         return Filled(size, "", filler.substr(0, size - LastRow.size()), LastRow);
+     },
+     nullptr, nullptr},
     // Millions of fields after the four that are read, on the row's own line.
     {"EmptyFields", AnswerTo::Samples, "text/csv",
      [](std::size_t size) { return Filled(size, Row, ",", ""); }, nullptr, nullptr},
