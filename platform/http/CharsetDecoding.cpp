@@ -476,7 +476,7 @@ void PutByTable(std::string_view bytes, const ByteTable& table, TextOut& out) {
         const std::size_t end = std::min(bytes.size(), i + Chunk);
         char* text = out.Room(3 * Chunk + 1);
         while (i < end) {
-            if (table.asciiAsItself && i + 8 <= end && (Word(bytes.data() + i) & HighBits) == 0) {
+            if (table.asciiAsItself && i + 8 <= end && AsciiWordAt(bytes, i)) {
                 std::memcpy(text, bytes.data() + i, 8);
                 text += 8;
                 i += 8;

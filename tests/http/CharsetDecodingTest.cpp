@@ -110,11 +110,15 @@ namespace {
 
 const std::string Replacement = "\xEF\xBF\xBD";
 
+std::string Lower(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
 // The code unit that the decoder skips past an invalid one, by the charset's name.
 std::size_t UnitBytesOf(const std::string& charset) {
-    std::string lower;
-    for (const char c : charset)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = Lower(charset);
     if (lower.starts_with("utf-16") || lower.starts_with("ucs-2"))
         return 2;
     if (lower.starts_with("utf-32") || lower.starts_with("ucs-4"))
@@ -249,6 +253,14 @@ std::vector<std::string> PiecesOf(const std::string& charset) {
     return pieces;
 }
 
+// Those pieces, each encoded in the charset.
+std::vector<std::string> EncodedPieces(const std::string& charset, const std::vector<std::string>& pieces) {
+    std::vector<std::string> encoded;
+    for (const std::string& piece : pieces)
+        encoded.push_back(Encoded(charset, piece).value_or(""));
+    return encoded;
+}
+
 // A text of those pieces in the charset, encoded in one go: one shift into a script serves a run of it.
 std::string TextIn(std::mt19937& random, const std::string& charset, const std::vector<std::string>& pieces) {
     std::string text;
@@ -357,9 +369,7 @@ TEST(CharsetDecoding, EveryCharsetDecodesAsIconvAloneDoes) {
     std::vector<std::string> differing;
     for (const std::string& charset : names) {
         const std::vector<std::string> pieces = PiecesOf(charset);
-        std::vector<std::string> encodedPieces;
-        for (const std::string& piece : pieces)
-            encodedPieces.push_back(Encoded(charset, piece).value_or(""));
+        const std::vector<std::string> encodedPieces = EncodedPieces(charset, pieces);
         const std::size_t unitBytes = UnitBytesOf(charset);
         std::vector<std::string> generated;
         for (int n = 0; n < 6; ++n)
@@ -373,10 +383,7 @@ TEST(CharsetDecoding, EveryCharsetDecodesAsIconvAloneDoes) {
         if (unitBytes > 1)
             for (int n = 0; n < 24; ++n)
                 generated.push_back(UnitSoup(random, unitBytes));
-        std::string lower = charset;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const bool utf8 = lower == "utf-8" || lower == "utf8";
+        const bool utf8 = Lower(charset) == "utf-8" || Lower(charset) == "utf8";
         bool differs = false;
         for (const std::string& bytes : generated) {
             const std::optional<std::string> expected =
@@ -405,9 +412,7 @@ TEST(CharsetDecoding, EveryCharsetDecodesAsIconvAloneDoes) {
          {"utf-16le", "ucs-4", "windows-1252", "euc-jp", "gb18030", "iso-2022-jp", "tscii"}) {
         SCOPED_TRACE(charset);
         const std::vector<std::string> pieces = PiecesOf(charset);
-        std::vector<std::string> encodedPieces;
-        for (const std::string& piece : pieces)
-            encodedPieces.push_back(Encoded(charset, piece).value_or(""));
+        const std::vector<std::string> encodedPieces = EncodedPieces(charset, pieces);
         std::string soup, stretches;
         while (soup.size() < 100 * 1024)
             soup += random() % 2 == 0 ? ByteSoup(random, encodedPieces)
